@@ -1,0 +1,91 @@
+// The page API of deskview: window.__DESKVIEW__ with core.invoke and event.listen/unlisten/emit.
+// Installed in the top frame only, at document start, before the window's own script. The
+// framework puts the run's invoke key in place of the marker below; the key stays inside this
+// closure, so no other script gets it from here.
+(function () {
+  'use strict';
+  const key = '@DESKVIEW_INVOKE_KEY@';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.deskview;
+  if (!channel || window.__DESKVIEW__) return;
+
+  // Taken now, before the page's own scripts could replace them.
+  const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const isView = ArrayBuffer.isView;
+  const PromiseCtor = Promise;
+  const freeze = Object.freeze;
+  const define = Object.defineProperty;
+
+  function envelope(cmd, args) {
+    if (args instanceof ArrayBuffer) return { key: key, cmd: cmd, bytes: new Uint8Array(args) };
+    if (isView(args)) return { key: key, cmd: cmd, bytes: new Uint8Array(args.buffer, args.byteOffset, args.byteLength) };
+    const text = stringify(args === undefined ? {} : args);
+    return { key: key, cmd: cmd, json: text === undefined ? 'null' : text };
+  }
+
+  // Resolves with the answer, or rejects with the error text as a plain string.
+  function invoke(cmd, args) {
+    return new PromiseCtor(function (resolve, reject) {
+      let message;
+      try {
+        message = envelope(String(cmd), args);
+      } catch (e) {
+        reject(String(e && e.message ? e.message : e));
+        return;
+      }
+      post(message).then(function (reply) {
+        const answer = parse(reply);
+        if (answer.ok) resolve(answer.value);
+        else reject(answer.error);
+      }, function (e) {
+        reject(String(e && e.message ? e.message : e));
+      });
+    });
+  }
+
+  // Listeners of this page, by id; the framework delivers to the ids it has registered.
+  const listeners = new Map();
+  let nextId = 1;
+
+  function listen(event, handler) {
+    const id = nextId++;
+    listeners.set(id, handler);
+    return invoke('plugin:event|listen', { event: event, handler: id }).then(function () {
+      return id;
+    }, function (error) {
+      listeners.delete(id);
+      throw error;
+    });
+  }
+
+  function unlisten(event, id) {
+    listeners.delete(id);
+    return invoke('plugin:event|unlisten', { event: event, eventId: id });
+  }
+
+  function emit(event, payload) {
+    return invoke('plugin:event|emit', { event: event, payload: payload === undefined ? null : payload });
+  }
+
+  function deliver(ids, event, payload) {
+    for (const id of ids) {
+      const handler = listeners.get(id);
+      if (handler) {
+        try {
+          handler({ event: event, payload: payload });
+        } catch (e) {
+          setTimeout(function () { throw e; });
+        }
+      }
+    }
+  }
+
+  const api = {
+    core: freeze({ invoke: invoke }),
+    event: freeze({ listen: listen, unlisten: unlisten, emit: emit }),
+  };
+  define(api, '__deliver', { value: deliver });
+  define(window, '__DESKVIEW__', { value: freeze(api), enumerable: false, configurable: false, writable: false });
+})();

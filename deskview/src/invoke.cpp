@@ -1,0 +1,156 @@
+#include "deskview/invoke.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "resolver.hpp"
+
+namespace deskview {
+
+namespace {
+
+const Json& null_json() {
+    static const Json null_value;
+    return null_value;
+}
+
+const Bytes& no_bytes() {
+    static const Bytes empty;
+    return empty;
+}
+
+std::string reply_text(bool ok, Json value) {
+    Json reply = Json::object();
+    reply["ok"] = ok;
+    reply[ok ? "value" : "error"] = std::move(value);
+    // Strings from native code need not be valid UTF-8; never let that throw.
+    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Invoke::Invoke(App* app, Window window, std::string command, std::variant<Json, Bytes> payload,
+               std::shared_ptr<Resolver> resolver)
+    : app_(app),
+      window_(std::move(window)),
+      command_(std::move(command)),
+      payload_(std::move(payload)),
+      resolver_(std::move(resolver)) {}
+
+Invoke::Invoke(Invoke&&) noexcept = default;
+Invoke& Invoke::operator=(Invoke&&) noexcept = default;
+Invoke::~Invoke() = default;
+
+const Json& Invoke::json() const {
+    const Json* value = std::get_if<Json>(&payload_);
+    return value ? *value : null_json();
+}
+
+const Bytes& Invoke::bytes() const {
+    const Bytes* value = std::get_if<Bytes>(&payload_);
+    return value ? *value : no_bytes();
+}
+
+void Invoke::resolve(Json value) {
+    if (resolver_ && resolver_->claim()) resolver_->deliver(reply_text(true, std::move(value)));
+}
+
+void Invoke::reject(std::string text) {
+    if (resolver_ && resolver_->claim()) resolver_->deliver(reply_text(false, Json(std::move(text))));
+}
+
+bool Invoke::answered() const { return resolver_ && resolver_->claimed(); }
+
+namespace {
+
+// The value under key, or nullptr when the payload is no JSON object or lacks the key.
+const Json* find_arg(const Json& payload, std::string_view key) {
+    if (!payload.is_object()) return nullptr;
+    auto it = payload.find(key);
+    return it == payload.end() ? nullptr : &*it;
+}
+
+std::string missing(const std::string& command, std::string_view key) {
+    return "command " + command + ": missing argument " + std::string(key);
+}
+
+std::string mistyped(const std::string& command, std::string_view key, std::string_view type) {
+    return "command " + command + ": argument " + std::string(key) + " must be " + std::string(type);
+}
+
+// A JSON number that is a whole value in 0..2^64-1 (a double such as 5.0 counts).
+std::optional<std::uint64_t> as_u64(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer()) {
+        auto v = value.get<std::int64_t>();
+        if (v >= 0) return static_cast<std::uint64_t>(v);
+        return std::nullopt;
+    }
+    if (value.is_number_float()) {
+        double d = value.get<double>();
+        if (std::isfinite(d) && d >= 0 && d < 18446744073709551616.0 && std::floor(d) == d)
+            return static_cast<std::uint64_t>(d);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> Invoke::arg_string(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
+    if (!v->is_string()) return std::unexpected(mistyped(command_, key, "a string"));
+    return v->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> Invoke::arg_opt_string(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::optional<std::string>{};
+    if (!v->is_string()) return std::unexpected(mistyped(command_, key, "a string"));
+    return std::optional<std::string>{v->get<std::string>()};
+}
+
+std::expected<double, std::string> Invoke::arg_number(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
+    if (!v->is_number()) return std::unexpected(mistyped(command_, key, "a number"));
+    return v->get<double>();
+}
+
+std::expected<std::optional<double>, std::string> Invoke::arg_opt_number(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::optional<double>{};
+    if (!v->is_number()) return std::unexpected(mistyped(command_, key, "a number"));
+    return std::optional<double>{v->get<double>()};
+}
+
+std::expected<std::uint64_t, std::string> Invoke::arg_u64(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
+    auto n = as_u64(*v);
+    if (!n) return std::unexpected(mistyped(command_, key, "an unsigned integer"));
+    return *n;
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> Invoke::arg_opt_u64(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::optional<std::uint64_t>{};
+    auto n = as_u64(*v);
+    if (!n) return std::unexpected(mistyped(command_, key, "an unsigned integer"));
+    return std::optional<std::uint64_t>{*n};
+}
+
+std::expected<bool, std::string> Invoke::arg_bool(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
+    if (!v->is_boolean()) return std::unexpected(mistyped(command_, key, "a boolean"));
+    return v->get<bool>();
+}
+
+std::expected<Json, std::string> Invoke::arg_json(std::string_view key) const {
+    const Json* v = find_arg(json(), key);
+    if (!v) return std::unexpected(missing(command_, key));
+    return *v;
+}
+
+}  // namespace deskview
