@@ -1,0 +1,72 @@
+# cmake -DICO=icon.ico -DOUT=file.cpp -P window_icon_from_ico.cmake
+# Writes the first image of the icon file (a 16 x 16, 32-bit bitmap) as top-down RGBA constant data.
+file(READ "${ICO}" hex HEX)
+string(LENGTH "${hex}" hex_length)
+
+# Little-endian unsigned number of `size` bytes at byte `offset`.
+function(read_le offset size out)
+  math(EXPR end "(${offset} + ${size}) * 2")
+  if(end GREATER hex_length)
+    message(FATAL_ERROR "${ICO}: truncated")
+  endif()
+  set(value 0)
+  math(EXPR last "${size} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR at "(${offset} + ${i}) * 2")
+    string(SUBSTRING "${hex}" ${at} 2 byte)
+    math(EXPR value "${value} + (0x${byte} << (8 * ${i}))")
+  endforeach()
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+read_le(2 2 type)
+read_le(4 2 count)
+if(NOT type EQUAL 1 OR count LESS 1)
+  message(FATAL_ERROR "${ICO}: not an icon file")
+endif()
+read_le(6 1 entry_width)
+read_le(7 1 entry_height)
+read_le(18 4 image)
+read_le(${image} 4 header_size)
+math(EXPR at "${image} + 4")
+read_le(${at} 4 width)
+math(EXPR at "${image} + 8")
+read_le(${at} 4 height)
+math(EXPR at "${image} + 14")
+read_le(${at} 2 bits)
+math(EXPR at "${image} + 16")
+read_le(${at} 4 compression)
+if(NOT (entry_width EQUAL 16 AND entry_height EQUAL 16 AND header_size EQUAL 40 AND width EQUAL 16
+        AND height EQUAL 32 AND bits EQUAL 32 AND compression EQUAL 0))
+  message(FATAL_ERROR "${ICO}: the first image is not a 16 x 16 32-bit bitmap with doubled height")
+endif()
+
+math(EXPR pixels "${image} + ${header_size}")
+math(EXPR end "(${pixels} + 16 * 16 * 4) * 2")
+if(end GREATER hex_length)
+  message(FATAL_ERROR "${ICO}: truncated")
+endif()
+set(body "")
+foreach(row RANGE 15)
+  math(EXPR stored "15 - ${row}")
+  set(line "   ")
+  foreach(x RANGE 15)
+    math(EXPR at "(${pixels} + (${stored} * 16 + ${x}) * 4) * 2")
+    string(SUBSTRING "${hex}" ${at} 8 bgra)
+    string(SUBSTRING "${bgra}" 0 2 b)
+    string(SUBSTRING "${bgra}" 2 2 g)
+    string(SUBSTRING "${bgra}" 4 2 r)
+    string(SUBSTRING "${bgra}" 6 2 a)
+    string(APPEND line " 0x${r},0x${g},0x${b},0x${a},")
+  endforeach()
+  string(APPEND body "${line}\n")
+endforeach()
+
+file(WRITE "${OUT}.tmp" "// Generated at build time from the first image of icon.ico; do not edit.
+#include \"manifest/window_icon.hpp\"
+
+const std::array<std::uint8_t, 16 * 16 * 4> default_window_icon_rgba = {
+${body}};
+")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
