@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <format>
 #include <set>
 #include <stdexcept>
 
@@ -21,7 +20,7 @@ json parse(const embedded::File& file) {
     try {
         return json::parse(file.text());
     } catch (const json::exception& e) {
-        fail(std::format("{}: {}", file.path, e.what()));
+        fail(std::string(file.path) + ": " + e.what());
     }
 }
 
@@ -36,7 +35,7 @@ std::pair<std::string, PermissionManifest> read_manifest(const embedded::File& f
                 Permission p{permission_identifier(kind, command), {}, {}};
                 (kind[0] == 'a' ? p.allow_commands : p.deny_commands).push_back(command);
                 if (!manifest.permissions.emplace(p.identifier, p).second)
-                    fail(std::format("{}: command {} twice", file.path, command));
+                    fail(std::string(file.path) + ": command " + command + " twice");
             }
         }
         if (doc.contains("default_set")) {
@@ -49,7 +48,7 @@ std::pair<std::string, PermissionManifest> read_manifest(const embedded::File& f
         }
         return {doc.at("key").get<std::string>(), std::move(manifest)};
     } catch (const json::exception& e) {
-        fail(std::format("{}: {}", file.path, e.what()));
+        fail(std::string(file.path) + ": " + e.what());
     }
 }
 
@@ -76,7 +75,7 @@ public:
 private:
     const PermissionManifest& manifest(const std::string& key) const {
         const auto it = manifests_.find(key);
-        if (it == manifests_.end()) fail(std::format("no manifest {}", key));
+        if (it == manifests_.end()) fail("no manifest " + key);
         return it->second;
     }
 
@@ -88,14 +87,14 @@ private:
             set = &*m.default_set;
         else if (const auto it = m.permission_sets.find(set_id); it != m.permission_sets.end())
             set = &it->second;
-        if (!set) fail(std::format("no permission set {}:{}", key, set_id));
+        if (!set) fail("no permission set " + key + ":" + set_id);
         for (const std::string& reference : set->permissions) grant(key, reference);
     }
 
     void grant_permission(const std::string& key, const std::string& identifier) {
         const PermissionManifest& m = manifest(key);
         const auto it = m.permissions.find(identifier);
-        if (it == m.permissions.end()) fail(std::format("no permission {} in {}", identifier, key));
+        if (it == m.permissions.end()) fail("no permission " + identifier + " in " + key);
         for (const std::string& command : it->second.allow_commands) grants_.allowed.insert(command_key(key, command));
         for (const std::string& command : it->second.deny_commands) grants_.denied.insert(command_key(key, command));
     }
@@ -104,8 +103,8 @@ private:
     static std::string command_key(const std::string& manifest_key, const std::string& command) {
         if (manifest_key == app_manifest_key) return command;
         constexpr std::string_view core = "core:";
-        if (!manifest_key.starts_with(core)) fail(std::format("command {} of {} has no plugin", command, manifest_key));
-        return std::format("plugin:{}|{}", manifest_key.substr(core.size()), command);
+        if (!manifest_key.starts_with(core)) fail("command " + command + " of " + manifest_key + " has no plugin");
+        return "plugin:" + manifest_key.substr(core.size()) + "|" + command;
     }
 
     const std::map<std::string, PermissionManifest>& manifests_;
@@ -119,7 +118,7 @@ std::string fill_hosts(std::string text, const PlatformHosts& hosts) {
         {"{app_host}", hosts.app_host}, {"{sibling_host}", hosts.sibling_host}, {"{domain}", hosts.domain}};
     for (const auto& [name, value] : names)
         if (const std::size_t at = text.find(name); at != std::string::npos) text.replace(at, name.size(), value);
-    if (text.find_first_of("{}") != std::string::npos) fail(std::format("unknown setting in {}", text));
+    if (text.find_first_of("{}") != std::string::npos) fail("unknown setting in " + text);
     return text;
 }
 
@@ -129,7 +128,7 @@ std::vector<deskview::AllowedCommand> capability_entries(const json& capability,
         std::vector<deskview::GlobPattern> patterns;
         for (const std::string& source : strings(capability, member)) {
             auto pattern = deskview::GlobPattern::compile(source);
-            if (!pattern) fail(std::format("label pattern {}: {}", source, pattern.error()));
+            if (!pattern) fail("label pattern " + source + ": " + pattern.error());
             patterns.push_back(std::move(*pattern));
         }
         return patterns;
@@ -143,7 +142,7 @@ std::vector<deskview::AllowedCommand> capability_entries(const json& capability,
     for (const std::string& text : strings(capability, "remote")) {
         const std::string source = fill_hosts(text, hosts);
         auto pattern = deskview::UrlPattern::compile(source);
-        if (!pattern) fail(std::format("URL pattern {}: {}", source, pattern.error()));
+        if (!pattern) fail(pattern.error());
         deskview::AllowedCommand entry = base;
         entry.context = {false, std::move(*pattern)};
         entries.push_back(std::move(entry));
@@ -154,7 +153,7 @@ std::vector<deskview::AllowedCommand> capability_entries(const json& capability,
 }  // namespace
 
 std::string permission_identifier(std::string_view kind, std::string_view command) {
-    std::string id = std::format("{}-{}", kind, command);
+    std::string id = std::string(kind) + "-" + std::string(command);
     for (char& c : id)
         if (c == '_') c = '-';
     return id;
@@ -166,7 +165,7 @@ PermissionAuthority build_permission_authority(const embedded::Bundle& data, con
         const std::string_view path = file.path;
         if (!path.starts_with("permissions/") || !path.ends_with(".json")) continue;
         auto [key, manifest] = read_manifest(file);
-        if (!authority.manifests.emplace(key, std::move(manifest)).second) fail(std::format("manifest {} twice", key));
+        if (!authority.manifests.emplace(key, std::move(manifest)).second) fail("manifest " + key + " twice");
     }
 
     const embedded::File* file = data.find("capabilities/panel-access.json");
@@ -186,7 +185,7 @@ PermissionAuthority build_permission_authority(const embedded::Bundle& data, con
         for (const std::string& key : grants.allowed) authority.acl.allowed.emplace(key, entries);
         for (const std::string& key : grants.denied) authority.acl.denied.emplace(key, entries);
     } catch (const json::exception& e) {
-        fail(std::format("{}: {}", file->path, e.what()));
+        fail(std::string(file->path) + ": " + e.what());
     }
     return authority;
 }

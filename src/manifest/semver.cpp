@@ -1,7 +1,6 @@
 #include "manifest/semver.hpp"
 
 #include <charconv>
-#include <format>
 
 namespace {
 
@@ -21,22 +20,22 @@ std::expected<void, std::string> check_identifiers(std::string_view list, bool n
     while (true) {
         const std::size_t dot = list.find('.', start);
         const std::string_view part = list.substr(start, dot == std::string_view::npos ? dot : dot - start);
-        if (part.empty()) return std::unexpected(std::format("empty identifier in {}", what));
-        if (!is_identifier_chars(part)) return std::unexpected(std::format("invalid character in {}", what));
+        if (part.empty()) return std::unexpected("empty identifier in " + std::string(what));
+        if (!is_identifier_chars(part)) return std::unexpected("invalid character in " + std::string(what));
         if (numeric_without_leading_zero && is_digits(part) && part.size() > 1 && part[0] == '0')
-            return std::unexpected(std::format("leading zero in a numeric identifier of the {}", what));
+            return std::unexpected("leading zero in a numeric identifier of the " + std::string(what));
         if (dot == std::string_view::npos) return {};
         start = dot + 1;
     }
 }
 
 std::expected<std::uint64_t, std::string> parse_number(std::string_view part, std::string_view what) {
-    if (!is_digits(part)) return std::unexpected(std::format("{} version is not a decimal number", what));
-    if (part.size() > 1 && part[0] == '0') return std::unexpected(std::format("leading zero in {} version", what));
+    if (!is_digits(part)) return std::unexpected(std::string(what) + " version is not a decimal number");
+    if (part.size() > 1 && part[0] == '0') return std::unexpected("leading zero in " + std::string(what) + " version");
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (ec != std::errc{} || end != part.data() + part.size())
-        return std::unexpected(std::format("{} version is too large", what));
+        return std::unexpected(std::string(what) + " version is too large");
     return value;
 }
 
@@ -44,7 +43,7 @@ std::expected<std::uint64_t, std::string> parse_number(std::string_view part, st
 
 std::expected<SemVer, std::string> parse_semver(std::string_view text) {
     const auto fail = [text](const std::string& why) {
-        return std::unexpected(std::format("invalid semantic version \"{}\": {}", text, why));
+        return std::unexpected("invalid semantic version \"" + std::string(text) + "\": " + why);
     };
     SemVer v;
     std::string_view rest = text;
