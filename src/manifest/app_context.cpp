@@ -31,6 +31,15 @@ std::string host_name(std::string_view host) {
 
 }  // namespace
 
+std::vector<std::string> trusted_host_names(std::string_view app_host, std::string_view sibling_host) {
+    std::vector<std::string> names;
+    for (std::string_view host : {app_host, sibling_host}) {
+        std::string name = host_name(host);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 deskview::AppConfig to_app_config(AppContext context) {
     deskview::AppConfig app;
     app.identifier = context.config.identifier;
@@ -42,11 +51,7 @@ deskview::AppConfig to_app_config(AppContext context) {
     app.assets = [assets](std::string_view path) { return assets->get_asset(path); };
     app.default_window_icon = context.default_window_icon;
     app.permissions = std::move(context.permissions.acl);
-    for (std::string_view host : {settings::app_host, settings::sibling_host}) {
-        std::string name = host_name(host);
-        if (std::find(app.trusted_hosts.begin(), app.trusted_hosts.end(), name) == app.trusted_hosts.end())
-            app.trusted_hosts.push_back(std::move(name));
-    }
+    app.trusted_hosts = trusted_host_names(settings::app_host, settings::sibling_host);
     app.trusted_cert_pem = std::string(settings::trust_cert_pem);
     return app;
 }

@@ -4,6 +4,10 @@
 // The framework's page API script is not part of the context: deskview owns it and injects it into
 // every page of every webview by itself.
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "deskview/app.hpp"
 #include "manifest/app_identity.hpp"
 #include "manifest/asset_store.hpp"
@@ -28,3 +32,7 @@ AppContext build_app_context(AssetStore assets);
 // The caller adds the invoke handler and the setup step. Throws std::runtime_error when a host of
 // the build settings does not parse.
 deskview::AppConfig to_app_config(AppContext context);
+
+// The host names (without port, as the URL parser gives them) for which the build's certificate is
+// trusted, each once. Throws std::runtime_error for a host that does not parse.
+std::vector<std::string> trusted_host_names(std::string_view app_host, std::string_view sibling_host);
