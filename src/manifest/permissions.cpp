@@ -31,12 +31,11 @@ std::pair<std::string, PermissionManifest> read_manifest(const embedded::File& f
         const json doc = parse(file);
         PermissionManifest manifest;
         for (const std::string& command : strings(doc, "commands")) {
-            for (const char* kind : {"allow", "deny"}) {
-                Permission p{permission_identifier(kind, command), {}, {}};
-                (kind[0] == 'a' ? p.allow_commands : p.deny_commands).push_back(command);
+            const Permission allow{permission_identifier("allow", command), {command}, {}};
+            const Permission deny{permission_identifier("deny", command), {}, {command}};
+            for (const Permission& p : {allow, deny})
                 if (!manifest.permissions.emplace(p.identifier, p).second)
                     fail(std::string(file.path) + ": command " + command + " twice");
-            }
         }
         if (doc.contains("default_set")) {
             const json& set = doc.at("default_set");
@@ -59,7 +58,7 @@ struct Grants {
 
 class Resolver {
 public:
-    Resolver(const std::map<std::string, PermissionManifest>& manifests) : manifests_(manifests) {}
+    explicit Resolver(const std::map<std::string, PermissionManifest>& manifests) : manifests_(manifests) {}
 
     // A reference as it stands in a set of the manifest `owner`.
     void grant(const std::string& owner, const std::string& reference) {
