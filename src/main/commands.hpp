@@ -1,0 +1,8 @@
+// Every application command the page may call, each a function taking the call. The table of names
+// and kinds is command_table.cpp; each group of commands declares its functions in its own header,
+// included here.
+#pragma once
+#include "deskview/invoke.hpp"
+
+#include "main/app_window_command.hpp"
+#include "main/gate_commands.hpp"

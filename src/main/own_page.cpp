@@ -1,0 +1,19 @@
+#include "main/own_page.hpp"
+
+#include "deskview/url.hpp"
+#include "main/shell_main.hpp"
+
+bool is_own_page(std::string_view label, std::optional<std::string_view> current_address) {
+    const auto panel = deskview::url::parse(panel_address());
+    if (!panel || !current_address) return false;
+    const auto here = deskview::url::parse(*current_address);
+    if (!here || here->scheme != "https") return false;
+    if (here->host != panel->host) return false;
+    return label == "main";
+}
+
+bool is_own_page(const deskview::Window& window) {
+    const auto address = window.url();
+    if (!address) return is_own_page(window.label(), std::nullopt);
+    return is_own_page(window.label(), std::optional<std::string_view>(*address));
+}
