@@ -85,16 +85,22 @@ std::expected<void, std::string> start_own_executable(const std::string& argumen
     return {};
 }
 
+std::expected<std::string, std::string> second_instance_address(std::string_view url) {
+    const auto panel = deskview::url::parse(panel_address());
+    if (!panel) return std::unexpected(std::string("torvi_open_app_window: no panel address"));
+    const auto address = deskview::url::parse(url);
+    if (!address) return std::unexpected(std::string("bad address"));
+    if (address->scheme != "https" || !address->host || address->host != panel->host) {
+        return std::unexpected(std::string("foreign host refused"));
+    }
+    return address->serialize();
+}
+
 void torvi_open_app_window(deskview::Invoke& call) {
     const auto url = call.arg_string("url");
     if (!url) return call.reject(url.error());
-    const auto panel = deskview::url::parse(panel_address());
-    if (!panel) return call.reject("torvi_open_app_window: no panel address");
-    const auto address = deskview::url::parse(*url);
-    if (!address) return call.reject("bad address");
-    if (address->scheme != "https" || !address->host || address->host != panel->host) {
-        return call.reject("foreign host refused");
-    }
-    if (auto started = start_own_executable(address->serialize()); !started) return call.reject(started.error());
+    const auto address = second_instance_address(*url);
+    if (!address) return call.reject(address.error());
+    if (auto started = start_own_executable(*address); !started) return call.reject(started.error());
     call.resolve(nullptr);
 }
