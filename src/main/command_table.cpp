@@ -14,6 +14,11 @@ constexpr AppCommand table[] = {
     {"torvi_gate_show", CommandKind::sync, torvi_gate_show},
     {"torvi_app_ready", CommandKind::sync, torvi_app_ready},
     {"torvi_open_app_window", CommandKind::sync, torvi_open_app_window},
+    {"torvi_update_begin", CommandKind::sync, torvi_update_begin},
+    {"torvi_update_chunk", CommandKind::sync, torvi_update_chunk},
+    {"torvi_update_install", CommandKind::sync, torvi_update_install},
+    {"torvi_window_ctl", CommandKind::async, torvi_window_ctl},
+    {"torvi_open_window", CommandKind::async, torvi_open_window},
 };
 
 constexpr std::size_t count = std::size(table);
