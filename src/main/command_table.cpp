@@ -10,6 +10,9 @@ namespace {
 
 // One line per command; owners of a command add its line here.
 constexpr AppCommand table[] = {
+    {"tts_available", CommandKind::sync, tts_available},
+    {"tts_speak", CommandKind::sync, tts_speak},
+    {"tts_stop", CommandKind::sync, tts_stop},
     {"torvi_gate_open", CommandKind::sync, torvi_gate_open},
     {"torvi_gate_show", CommandKind::sync, torvi_gate_show},
     {"torvi_app_ready", CommandKind::sync, torvi_app_ready},

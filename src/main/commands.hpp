@@ -7,5 +7,6 @@
 #include "main/app_window_command.hpp"
 #include "main/gate_commands.hpp"
 #include "main/open_window.hpp"
+#include "main/speech.hpp"
 #include "main/update_commands.hpp"
 #include "main/window_commands.hpp"
