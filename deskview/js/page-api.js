@@ -18,9 +18,20 @@
   const freeze = Object.freeze;
   const define = Object.defineProperty;
 
+  const fromCharCode = String.fromCharCode;
+  const apply = Reflect.apply;
+
+  // Raw bytes cross as a string with one code point 0..255 per byte: WebKit carries strings to the
+  // native side cheaply, while typed arrays arrive as plain objects.
+  function binary(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += apply(fromCharCode, null, bytes.subarray(i, i + 0x8000));
+    return text;
+  }
+
   function envelope(cmd, args) {
-    if (args instanceof ArrayBuffer) return { key: key, cmd: cmd, bytes: new Uint8Array(args) };
-    if (isView(args)) return { key: key, cmd: cmd, bytes: new Uint8Array(args.buffer, args.byteOffset, args.byteLength) };
+    if (args instanceof ArrayBuffer) return { key: key, cmd: cmd, bytes: binary(new Uint8Array(args)) };
+    if (isView(args)) return { key: key, cmd: cmd, bytes: binary(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)) };
     const text = stringify(args === undefined ? {} : args);
     return { key: key, cmd: cmd, json: text === undefined ? 'null' : text };
   }

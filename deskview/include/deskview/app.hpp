@@ -95,14 +95,15 @@ public:
     }
 
     // The async runtime: detached tasks on the worker pool, and blocking jobs on a separate pool
-    // whose future rethrows what the job threw (a failed join).
-    void spawn(std::function<void()> task);
+    // whose future rethrows what the job threw (a failed join). A task may own move-only values
+    // (an Invoke, say). A detached task that throws writes one line to stderr.
+    void spawn(std::move_only_function<void()> task);
     template <class F>
     auto spawn_blocking(F&& job) -> std::future<decltype(job())> {
         using R = decltype(job());
-        auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(job));
-        auto future = task->get_future();
-        post_blocking([task] { (*task)(); });
+        std::packaged_task<R()> task(std::forward<F>(job));
+        auto future = task.get_future();
+        post_blocking([task = std::move(task)]() mutable { task(); });
         return future;
     }
 
@@ -117,7 +118,7 @@ public:
 private:
     bool manage_any(std::type_index type, std::shared_ptr<void> value);
     std::shared_ptr<void> state_any(std::type_index type);
-    void post_blocking(std::function<void()> job);
+    void post_blocking(std::move_only_function<void()> job);
 
     std::unique_ptr<detail::AppImpl> impl_;
 };

@@ -1,0 +1,74 @@
+#include "call_message.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace deskview::detail {
+
+std::string make_invoke_key() {
+    std::array<unsigned char, 32> bits{};
+    std::size_t filled = 0;
+    while (filled < bits.size()) {
+        ssize_t got = getrandom(bits.data() + filled, bits.size() - filled, 0);
+        if (got < 0) {
+            std::perror("deskview: getrandom");
+            std::abort();
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string key;
+    key.reserve(bits.size() * 2);
+    for (unsigned char b : bits) {
+        key += digits[b >> 4];
+        key += digits[b & 15];
+    }
+    return key;
+}
+
+bool invoke_key_matches(std::string_view expected, std::optional<std::string_view> given) {
+    if (!given || given->size() != expected.size() || expected.empty()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        diff |= static_cast<unsigned char>(expected[i] ^ (*given)[i]);
+    return diff == 0;
+}
+
+std::expected<std::variant<Json, Bytes>, std::string> decode_payload(std::optional<std::string_view> json_text,
+                                                                     std::optional<Bytes> bytes) {
+    if (bytes) return std::variant<Json, Bytes>{std::move(*bytes)};
+    if (!json_text) return std::variant<Json, Bytes>{Json::object()};
+    Json value = Json::parse(*json_text, nullptr, false);
+    if (value.is_discarded()) return std::unexpected(std::string("the call's payload is not valid JSON"));
+    return std::variant<Json, Bytes>{std::move(value)};
+}
+
+std::optional<Bytes> bytes_from_code_units(std::string_view utf8) {
+    Bytes out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        // Two-byte sequences C2 80 .. C3 BF are U+0080 .. U+00FF; nothing else fits in a byte.
+        if ((c != 0xC2 && c != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
+        const auto next = static_cast<unsigned char>(utf8[i + 1]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(((c & 0x1F) << 6) | (next & 0x3F)));
+        ++i;
+    }
+    return out;
+}
+
+std::string loggable_command(std::string_view command) {
+    std::string out;
+    for (char c : command.substr(0, 80)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return out;
+}
+
+}  // namespace deskview::detail

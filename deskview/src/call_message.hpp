@@ -1,0 +1,32 @@
+// The pieces of a call as the page API sends them, and the checks that need no webview.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "deskview/invoke.hpp"
+
+namespace deskview::detail {
+
+// A fresh invoke key: 256 random bits from the kernel, as 64 lowercase hex digits.
+std::string make_invoke_key();
+
+// Compares in time independent of where the texts differ. A missing key never matches.
+bool invoke_key_matches(std::string_view expected, std::optional<std::string_view> given);
+
+// The payload of a call: JSON text, or raw bytes when the page gave an ArrayBuffer or typed array.
+// JSON text that does not parse is an error.
+std::expected<std::variant<Json, Bytes>, std::string> decode_payload(std::optional<std::string_view> json_text,
+                                                                     std::optional<Bytes> bytes);
+
+// The page API sends raw bytes as a string with one code point 0..255 per byte; WebKit hands it
+// over as UTF-8. Gives the bytes back, or nothing when a code point is above 255 or the UTF-8 is broken.
+std::optional<Bytes> bytes_from_code_units(std::string_view utf8);
+
+// The command name as it may appear in a log line: control characters replaced, at most 80 bytes.
+std::string loggable_command(std::string_view command);
+
+}  // namespace deskview::detail

@@ -1,0 +1,128 @@
+#include "ipc.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include "app_impl.hpp"
+#include "call_message.hpp"
+#include "resolver.hpp"
+#include "window_host.hpp"
+
+namespace deskview::detail {
+
+namespace {
+
+// The reply of one message and the script context it came from; released on the main thread.
+struct ReplyHandle {
+    std::unique_ptr<ReplyRef> reply;
+    GPtr<JSCContext> context;
+};
+
+class ReplyResolver final : public Resolver {
+public:
+    ReplyResolver(AppImpl& app, std::unique_ptr<ReplyHandle> handle) : app_(app), handle_(std::move(handle)) {}
+
+    ~ReplyResolver() override {
+        if (!handle_ || app_.on_main_thread()) return;
+        // WebKit objects are released on the main thread; once the loop is gone they are left alone.
+        auto shared = std::shared_ptr<ReplyHandle>(handle_.release());
+        if (!app_.main_queue.post([shared] {})) new std::shared_ptr<ReplyHandle>(shared);
+    }
+
+    void deliver(std::string reply) override {
+        auto send = [handle = std::shared_ptr<ReplyHandle>(handle_.release()), text = std::move(reply)] {
+            JSCValue* value = jsc_value_new_string(handle->context.get(), text.c_str());
+            webkit_script_message_reply_return_value(handle->reply->get(), value);
+            g_object_unref(value);
+        };
+        if (app_.on_main_thread())
+            send();
+        else
+            app_.main_queue.post(std::move(send));
+    }
+
+private:
+    AppImpl& app_;
+    std::unique_ptr<ReplyHandle> handle_;
+};
+
+GPtr<JSCValue> property(JSCValue* object, const char* name) {
+    return GPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+    auto value = property(object, name);
+    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+    char* text = jsc_value_to_string(value.get());
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+// Raw bytes travel as a string of code points 0..255, one per byte (see page-api.js).
+std::optional<Bytes> bytes_property(JSCValue* object, const char* name) {
+    auto value = property(object, name);
+    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+    GBytes* utf8 = jsc_value_to_string_as_bytes(value.get());
+    if (!utf8) return std::nullopt;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
+    auto bytes = bytes_from_code_units(std::string_view(data ? data : "", size));
+    g_bytes_unref(utf8);
+    return bytes;
+}
+
+}  // namespace
+
+void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScriptMessageReply* reply) {
+    const bool object = jsc_value_is_object(message);
+    const std::optional<std::string> key = object ? string_property(message, "key") : std::nullopt;
+    const std::string command = object ? string_property(message, "cmd").value_or("") : "";
+
+    if (!invoke_key_matches(app.invoke_key, key)) {
+        std::fprintf(stderr, "[deskview] call of \"%s\" from window %s dropped: invalid invoke key\n",
+                     loggable_command(command).c_str(), host.label().c_str());
+        host.keep_unanswered(std::make_unique<ReplyRef>(reply));
+        return;
+    }
+
+    auto handle = std::make_unique<ReplyHandle>();
+    handle->reply = std::make_unique<ReplyRef>(reply);
+    handle->context = GPtr<JSCContext>::retain(jsc_value_get_context(message));
+    auto resolver = std::make_shared<ReplyResolver>(app, std::move(handle));
+
+    auto payload = decode_payload(string_property(message, "json"), bytes_property(message, "bytes"));
+    Invoke call(&app.app, Window(&app.app, host.label()), command,
+                payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver);
+    if (!payload) {
+        call.reject(payload.error());
+        return;
+    }
+
+    Caller caller;
+    caller.url = host.current_url();
+    caller.local = is_local_address(caller.url);
+    caller.window_label = host.label();
+    caller.webview_label = host.label();
+    dispatch_call(app, caller, std::move(call));
+}
+
+void dispatch_call(AppImpl& app, const Caller& caller, Invoke call) {
+    const std::string key = call.command();
+    if (auto refusal = app.config.permissions.check(key, caller)) {
+        call.reject(*refusal);
+        return;
+    }
+    if (auto plugin = split_plugin_key(key)) {
+        const PluginHandler* handler = app.plugins.find(plugin->plugin);
+        if (!handler) {
+            call.reject("plugin " + std::string(plugin->plugin) + " not found");
+            return;
+        }
+        if (!(*handler)(plugin->command, call)) call.reject("Command " + key + " not found");
+        return;
+    }
+    if (!app.config.invoke_handler || !app.config.invoke_handler(call)) call.reject("Command " + key + " not found");
+}
+
+}  // namespace deskview::detail

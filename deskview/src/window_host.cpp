@@ -1,0 +1,116 @@
+#include "window_host.hpp"
+
+#include "app_impl.hpp"
+#include "ipc.hpp"
+
+namespace deskview::detail {
+
+namespace {
+
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::string& page_api_script)
+    : app_(app), label_(options.label) {
+    window_ = GPtr<GtkWindow>::retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+    GtkWindow* window = window_.get();
+
+    content_ = GPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    add_top_frame_script(content_.get(), page_api_script);
+    if (!options.initialization_script.empty()) add_top_frame_script(content_.get(), options.initialization_script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), std::string(channel_name).c_str(),
+                                                                           nullptr);
+
+    view_ = GPtr<WebKitWebView>::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context().get(),
+                                                                     "user-content-manager", content_.get(), nullptr)));
+    if (!options.file_drop) gtk_drag_dest_unset(GTK_WIDGET(view_.get()));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_.get()));
+
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(options.inner_size.width), static_cast<int>(options.inner_size.height));
+    if (options.min_inner_size) {
+        GdkGeometry geometry{};
+        geometry.min_width = static_cast<int>(options.min_inner_size->width);
+        geometry.min_height = static_cast<int>(options.min_inner_size->height);
+        gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_decorated(window, options.decorations);
+    gtk_window_set_resizable(window, options.resizable);
+    if (options.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (!options.focused) gtk_window_set_focus_on_map(window, FALSE);
+    if (app.default_icon) gtk_window_set_icon(window, app.default_icon.get());
+    if (options.maximized) gtk_window_maximize(window);
+
+    connections_.emplace_back(window, "destroy", G_CALLBACK(on_destroy), this);
+    connections_.emplace_back(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+    const std::string signal = "script-message-with-reply-received::" + std::string(channel_name);
+    connections_.emplace_back(content_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+
+    const std::string address =
+        options.address.local ? local_page_address(options.address.value) : options.address.value;
+    webkit_web_view_load_uri(view_.get(), address.c_str());
+
+    gtk_widget_show(GTK_WIDGET(view_.get()));
+    if (options.visible) {
+        if (options.focused)
+            gtk_window_present(window);
+        else
+            gtk_widget_show(GTK_WIDGET(window));
+    }
+}
+
+WindowHost::~WindowHost() {
+    connections_.clear();
+    if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+}
+
+std::string WindowHost::current_url() const {
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    return uri ? uri : "";
+}
+
+void WindowHost::run_script(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void WindowHost::add_focus_listener(std::function<void()> listener) { focus_listeners_.push_back(std::move(listener)); }
+
+void WindowHost::keep_unanswered(std::unique_ptr<ReplyRef> reply) { unanswered_.push_back(std::move(reply)); }
+
+void WindowHost::on_destroy(GtkWidget*, gpointer self) {
+    auto* host = static_cast<WindowHost*>(self);
+    host->destroyed_ = true;
+    const std::string label = host->label_;
+    // Destroys this host: nothing of it may be touched after this line.
+    host->app_.window_destroyed(label);
+}
+
+gboolean WindowHost::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* host = static_cast<WindowHost*>(self);
+    // A listener may add listeners; call a copy.
+    auto listeners = host->focus_listeners_;
+    for (auto& listener : listeners) listener();
+    return FALSE;
+}
+
+void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* host = static_cast<WindowHost*>(self);
+    // A new document has its own page API and no listeners yet.
+    if (event == WEBKIT_LOAD_COMMITTED) host->app_.events.forget_page(host->label_);
+}
+
+gboolean WindowHost::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+    auto* host = static_cast<WindowHost*>(self);
+    receive_call(host->app_, *host, value, reply);
+    return TRUE;
+}
+
+}  // namespace deskview::detail

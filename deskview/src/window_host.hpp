@@ -1,0 +1,66 @@
+// One window and its webview: the GTK window, the WebKitWebView with its user content (page API,
+// initialization script, IPC channel), and every reaction of the window in one place. Main thread only.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "deskview/window.hpp"
+#include "gobject_ptr.hpp"
+
+namespace deskview::detail {
+
+struct AppImpl;
+
+// One reference to a script-message reply (a boxed type, not a GObject).
+class ReplyRef {
+public:
+    explicit ReplyRef(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+    ReplyRef(const ReplyRef&) = delete;
+    ReplyRef& operator=(const ReplyRef&) = delete;
+    ~ReplyRef() { webkit_script_message_reply_unref(reply_); }
+    WebKitScriptMessageReply* get() const { return reply_; }
+
+private:
+    WebKitScriptMessageReply* reply_;
+};
+
+class WindowHost {
+public:
+    WindowHost(AppImpl& app, const WindowOptions& options, const std::string& page_api_script);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    const std::string& label() const { return label_; }
+    GtkWindow* window() const { return window_.get(); }
+    WebKitWebView* view() const { return view_.get(); }
+    std::string current_url() const;
+
+    void run_script(const std::string& script);
+    void add_focus_listener(std::function<void()> listener);
+    // Keeps a reply that must never be answered for as long as the window lives.
+    void keep_unanswered(std::unique_ptr<ReplyRef> reply);
+
+private:
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+
+    AppImpl& app_;
+    std::string label_;
+    bool destroyed_ = false;
+    GPtr<GtkWindow> window_;
+    GPtr<WebKitUserContentManager> content_;
+    GPtr<WebKitWebView> view_;
+    std::vector<std::function<void()>> focus_listeners_;
+    std::vector<std::unique_ptr<ReplyRef>> unanswered_;
+    std::vector<SignalConnection> connections_;  // last: disconnected first
+};
+
+}  // namespace deskview::detail

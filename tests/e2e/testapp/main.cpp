@@ -1,0 +1,201 @@
+// The framework's test program: opens one window on a local page or a web address, with a small
+// permission table and a few test commands:
+//   test_echo    (sync)  logs "testapp: test_echo PAYLOAD" and answers the payload's "value"
+//                        (or rejects with its "reject" text)
+//   test_async   (async) answers {"value": ..., "main_thread": false} from the worker pool
+//   test_length  (sync)  answers the length of "data": the raw bytes, or the string's bytes
+//   test_declined        allowed by the table, handled by nobody
+// Options: --url ADDRESS | --local PATH, --label LABEL, --trust HOST (repeatable; default localhost
+// and 127.0.0.1; --trust-none for none), --emit NAME (emits {"n": i} natively every 100 ms),
+// --init-script JS. Loads are logged: "testapp: loaded URI", "testapp: load failed URI: MESSAGE".
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "deskview/app.hpp"
+#include "deskview/native.hpp"
+#include "embedded.hpp"
+
+EMBEDDED_BUNDLE(testapp_pages)
+
+namespace {
+
+struct Options {
+    deskview::WindowAddress address = deskview::WindowAddress::local_page("index.html");
+    std::string label = "main";
+    std::vector<std::string> trusted{"localhost", "127.0.0.1"};
+    std::string emit;
+    std::string init_script;
+};
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    bool trust_given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "testapp: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--url") options.address = deskview::WindowAddress::web(next());
+        else if (arg == "--local") options.address = deskview::WindowAddress::local_page(next());
+        else if (arg == "--label") options.label = next();
+        else if (arg == "--trust") {
+            if (!trust_given) options.trusted.clear();
+            trust_given = true;
+            options.trusted.push_back(next());
+        } else if (arg == "--trust-none") {
+            trust_given = true;
+            options.trusted.clear();
+        } else if (arg == "--emit") options.emit = next();
+        else if (arg == "--init-script") options.init_script = next();
+        else {
+            std::fprintf(stderr, "testapp: unknown option %s\n", arg.c_str());
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+std::string read_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class T>
+T must(std::expected<T, std::string> value) {
+    if (!value) {
+        std::fprintf(stderr, "testapp: %s\n", value.error().c_str());
+        std::exit(2);
+    }
+    return std::move(*value);
+}
+
+deskview::Acl permission_table() {
+    using namespace deskview;
+    std::vector<GlobPattern> windows{must(GlobPattern::compile("main")), must(GlobPattern::compile("test-*"))};
+    std::vector<AllowedCommand> entries;
+    entries.push_back({ExecutionContext{true, std::nullopt}, windows, {}, std::nullopt});
+    for (const char* remote : {"https://localhost:8443", "https://127.0.0.1:8443"})
+        entries.push_back({ExecutionContext{false, must(UrlPattern::compile(remote))}, windows, {}, std::nullopt});
+    Acl acl;
+    for (const char* key : {"test_echo", "test_async", "test_length", "test_declined", "plugin:event|listen",
+                            "plugin:event|unlisten", "plugin:event|emit", "plugin:nothing|here"})
+        acl.allowed[key] = entries;
+    return acl;
+}
+
+bool handle(deskview::Invoke& call) {
+    const std::string& name = call.command();
+    if (name == "test_echo") {
+        std::fprintf(stderr, "testapp: test_echo %s\n", call.is_raw() ? "(bytes)" : call.json().dump().c_str());
+        if (auto reject = call.arg_opt_string("reject"); reject && *reject) {
+            call.reject(**reject);
+            return true;
+        }
+        auto value = call.arg_json("value");
+        if (!value) call.reject(value.error());
+        else call.resolve(*value);
+        return true;
+    }
+    if (name == "test_async") {
+        deskview::App& app = call.app();
+        app.spawn([&app, call = std::move(call)]() mutable {
+            deskview::Json answer = {{"value", call.json().value("value", deskview::Json())},
+                                     {"main_thread", app.on_main_thread()}};
+            call.resolve(std::move(answer));
+        });
+        return true;
+    }
+    if (name == "test_length") {
+        if (call.is_raw()) {
+            call.resolve(call.bytes().size());
+            return true;
+        }
+        auto data = call.arg_string("data");
+        if (!data) call.reject(data.error());
+        else call.resolve(data->size());
+        return true;
+    }
+    return false;
+}
+
+void log_loads(deskview::App& app, const std::string& label) {
+    auto window = app.get_window(label);
+    if (!window) return;
+    deskview::with_webview(*window, [](WebKitWebView* view) {
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                             if (event == WEBKIT_LOAD_FINISHED)
+                                 std::fprintf(stderr, "testapp: loaded %s\n", webkit_web_view_get_uri(v));
+                         }),
+                         nullptr);
+        g_signal_connect(view, "load-failed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) -> gboolean {
+                             std::fprintf(stderr, "testapp: load failed %s: %s\n", uri, error->message);
+                             return FALSE;
+                         }),
+                         nullptr);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stderr, nullptr, _IOLBF, 0);
+    Options options = parse_options(argc, argv);
+
+    deskview::AppConfig config;
+    config.identifier = "ir.deskview.testapp";
+    config.product_name = "deskview testapp";
+    config.version = "1.0.0";
+    config.assets = [](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+        while (path.starts_with('/')) path.remove_prefix(1);
+        const embedded::File* file = embedded::testapp_pages.find(path);
+        if (!file) return std::nullopt;
+        return std::vector<std::uint8_t>(file->data, file->data + file->size);
+    };
+    config.permissions = permission_table();
+    config.trusted_hosts = options.trusted;
+    config.trusted_cert_pem = read_file(TESTAPP_CERT);
+    config.invoke_handler = handle;
+    config.setup = [&options](deskview::App& app) -> std::expected<void, std::string> {
+        deskview::WindowOptions window;
+        window.label = options.label;
+        window.address = options.address;
+        window.title = "deskview testapp";
+        window.initialization_script = options.init_script;
+        auto created = app.create_window(window);
+        if (!created) return std::unexpected(created.error());
+        log_loads(app, options.label);
+        std::fprintf(stderr, "testapp: ready\n");
+        return {};
+    };
+
+    deskview::App app(std::move(config));
+    std::atomic<bool> done{false};
+    std::thread emitter;
+    if (!options.emit.empty()) {
+        emitter = std::thread([&] {
+            for (int n = 1; !done; ++n) {
+                app.emit(options.emit, deskview::Json{{"n", n}});
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    int code = app.run();
+    done = true;
+    if (emitter.joinable()) emitter.join();
+    std::fprintf(stderr, "testapp: exit %d\n", code);
+    return code;
+}
