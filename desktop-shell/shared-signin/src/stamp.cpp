@@ -1,0 +1,74 @@
+#include "shared_signin/stamp.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string>
+
+#include "shared_dir_fd.hpp"
+#include "shared_signin/shared_dir.hpp"
+#include "text.hpp"
+
+namespace shared_signin {
+namespace {
+
+constexpr char stamp_name[] = "signed-out-at";
+
+std::int64_t parse_stamp(std::string_view text) {
+    if (!is_utf8(text)) return 0;
+    text = trim_unicode_space(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return 0;
+    for (char c : text)
+        if (c < '0' || c > '9') return 0;
+    // Parsed with its sign so that the smallest value stays in range.
+    std::string digits = (negative ? "-" : "") + std::string(text);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return 0;
+    return value;
+}
+
+}  // namespace
+
+std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
+    auto dir_fd = open_shared_dir(dir, /*create=*/false);
+    if (!dir_fd) return 0;
+    UniqueFd fd(::openat(dir_fd->get(), stamp_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return 0;
+    std::string text;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 0;
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return parse_stamp(text);
+}
+
+void write_signed_out_at(const std::filesystem::path& dir) {
+    auto dir_fd = open_shared_dir(dir, /*create=*/true);
+    if (!dir_fd) return;
+    const auto next = static_cast<std::int64_t>(static_cast<std::uint64_t>(read_signed_out_at(dir)) + 1u);
+    const std::int64_t now = now_ms();
+    const std::string text = std::to_string(now > next ? now : next) + "\n";
+    UniqueFd fd(::openat(dir_fd->get(), stamp_name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace shared_signin

@@ -1,0 +1,224 @@
+// The shared directory, the device lock and the stamp, with real files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "shared_signin/device_lock.hpp"
+#include "shared_signin/shared_dir.hpp"
+#include "shared_signin/stamp.hpp"
+
+using namespace shared_signin;
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+// Sets or unsets an environment variable for the life of the value.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~EnvVar() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/signin-test-XXXXXX";
+        root = ::mkdtemp(pattern);
+        dir = root / "shared";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string read(const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void set_mtime(const fs::path& path, system_clock::time_point when) {
+        const auto ns = duration_cast<nanoseconds>(when.time_since_epoch()).count();
+        const timespec times[2] = {{ns / 1000000000, ns % 1000000000}, {ns / 1000000000, ns % 1000000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    fs::path root, dir;
+};
+
+TEST(SigninDir, FromTheEnvironment) {
+    struct Case {
+        const char *own, *runtime, *tmp, *home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/own/dir", "/run/u", nullptr, "abc", "/own/dir"},
+        {"", nullptr, nullptr, nullptr, "/tmp/torvi-signin-84222325"},
+        {"", nullptr, "/var/tmp", "abc", "/var/tmp/torvi-signin-0541574b"},
+        {nullptr, "/run/u", "/var/tmp", "abc", "/run/u/torvi-signin-0541574b"},
+        {nullptr, "", nullptr, "", "/tmp/torvi-signin-84222325"},
+        {nullptr, "/run/u", nullptr, "\xFF", "/run/u/torvi-signin-84222325"},  // not Unicode: empty
+    };
+    for (const auto& c : cases) {
+        EnvVar own("TORVI_SIGNIN_DIR", c.own), runtime("XDG_RUNTIME_DIR", c.runtime), tmp("TMPDIR", c.tmp),
+            home("HOME", c.home);
+        EXPECT_EQ(signin_dir().string(), c.expected);
+    }
+}
+
+TEST(StaleLock, ClaimLastsTwentySeconds) {
+    const auto now = system_clock::now();
+    EXPECT_FALSE(is_stale_lock(now, now - seconds(20)));
+    EXPECT_TRUE(is_stale_lock(now, now - seconds(20) - milliseconds(1)));
+    EXPECT_FALSE(is_stale_lock(now, now - seconds(19)));
+    EXPECT_FALSE(is_stale_lock(now, now + hours(1)));
+}
+
+TEST_F(TempDir, LockIsExclusiveAndReleasedOnce) {
+    auto lock = acquire_device_lock(dir, seconds(3));
+    ASSERT_TRUE(lock) << lock.error().text;
+    EXPECT_TRUE(lock->held());
+    EXPECT_EQ(read(dir / "device.lock"), std::to_string(::getpid()) + "\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const auto second = acquire_device_lock(dir, milliseconds(200));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().kind, LockError::Kind::timed_out);
+
+    release_device_lock(*lock);
+    EXPECT_FALSE(fs::exists(dir / "device.lock"));
+    auto third = acquire_device_lock(dir, milliseconds(200));
+    ASSERT_TRUE(third);
+    release_device_lock(*lock);  // a second release must not remove the new holder's file
+    EXPECT_TRUE(fs::exists(dir / "device.lock"));
+}
+
+TEST_F(TempDir, LockReleasedWhenTheValueGoes) {
+    { auto lock = acquire_device_lock(dir, seconds(1)); ASSERT_TRUE(lock); }
+    EXPECT_FALSE(fs::exists(dir / "device.lock"));
+}
+
+TEST_F(TempDir, StaleLockFileIsTakenOverOthersWait) {
+    fs::create_directories(dir);
+    struct Case {
+        duration<double> age;
+        bool taken;
+    };
+    const Case cases[] = {
+        {seconds(20) + milliseconds(1), true},
+        {seconds(60), true},
+        {seconds(19), false},
+        {-hours(1), false},  // in the future: never stale
+    };
+    for (const auto& c : cases) {
+        write(dir / "device.lock", "1\n");
+        set_mtime(dir / "device.lock", system_clock::now() - duration_cast<system_clock::duration>(c.age));
+        auto lock = acquire_device_lock(dir, milliseconds(300));
+        EXPECT_EQ(lock.has_value(), c.taken) << c.age.count();
+        if (!lock) {
+            EXPECT_EQ(lock.error().kind, LockError::Kind::timed_out);
+        }
+        fs::remove(dir / "device.lock");
+    }
+}
+
+TEST_F(TempDir, SymlinkedOrForeignDirectoryIsRefused) {
+    fs::create_directories(root / "elsewhere");
+    fs::create_symlink(root / "elsewhere", dir);
+    auto lock = acquire_device_lock(dir, seconds(1));
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().kind, LockError::Kind::io);
+    EXPECT_FALSE(fs::exists(root / "elsewhere" / "device.lock"));
+    write(root / "elsewhere" / "signed-out-at", "77\n");
+    EXPECT_EQ(read_signed_out_at(dir), 0);
+    write_signed_out_at(dir);
+    EXPECT_EQ(read(root / "elsewhere" / "signed-out-at"), "77\n");
+
+    // A trailing slash must not make the link followed either.
+    EXPECT_FALSE(acquire_device_lock(dir.string() + "/", seconds(1)));
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+    const fs::path foreign = root / "foreign";
+    fs::create_directories(foreign);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    lock = acquire_device_lock(foreign, seconds(1));
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().kind, LockError::Kind::io);
+    write(foreign / "signed-out-at", "77\n");
+    EXPECT_EQ(read_signed_out_at(foreign), 0);
+}
+
+TEST_F(TempDir, LockAndStampFilesAreNotFollowed) {
+    fs::create_directories(dir);
+    write(root / "target", "5\n");
+    fs::create_symlink(root / "target", dir / "signed-out-at");
+    EXPECT_EQ(read_signed_out_at(dir), 0);
+    write_signed_out_at(dir);
+    EXPECT_EQ(read(root / "target"), "5\n");
+
+    fs::create_symlink(root / "lock-target", dir / "device.lock");
+    EXPECT_FALSE(acquire_device_lock(dir, milliseconds(100)));
+    EXPECT_FALSE(fs::exists(root / "lock-target"));
+}
+
+TEST_F(TempDir, StampParsing) {
+    fs::create_directories(dir);
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {" 42\n", 42},     {"+7", 7},  {"-5", -5}, {"4 2", 0}, {"", 0},  {"x", 0},
+        {"\xC2\xA0" "9\xE2\x80\x83", 9},  // Unicode white space is trimmed too
+        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", 0}, {"-9223372036854775808", INT64_MIN},
+        {"+", 0},          {"--1", 0}, {"1\xFF", 0},
+    };
+    for (const auto& [text, value] : cases) {
+        write(dir / "signed-out-at", text);
+        EXPECT_EQ(read_signed_out_at(dir), value) << text;
+    }
+    fs::remove(dir / "signed-out-at");
+    EXPECT_EQ(read_signed_out_at(dir), 0);
+    EXPECT_EQ(read_signed_out_at(root / "missing"), 0);
+}
+
+TEST_F(TempDir, StampGrowsStrictly) {
+    // Missing directory: created; the stamp is the clock.
+    const auto before = now_ms();
+    write_signed_out_at(dir);
+    const auto first = read_signed_out_at(dir);
+    EXPECT_GE(first, before);
+    EXPECT_EQ(read(dir / "signed-out-at"), std::to_string(first) + "\n");
+
+    // A stamp ahead of the clock: one more.
+    const auto ahead = now_ms() + 3600000;
+    write(dir / "signed-out-at", std::to_string(ahead) + "\n");
+    write_signed_out_at(dir);
+    EXPECT_EQ(read_signed_out_at(dir), ahead + 1);
+
+    // The largest value wraps, so the clock wins.
+    write(dir / "signed-out-at", std::to_string(std::numeric_limits<std::int64_t>::max()));
+    const auto clock = now_ms();
+    write_signed_out_at(dir);
+    EXPECT_GE(read_signed_out_at(dir), clock);
+    EXPECT_LT(read_signed_out_at(dir), clock + 60000);
+
+    // Two writes within one millisecond still differ.
+    write_signed_out_at(dir);
+    const auto a = read_signed_out_at(dir);
+    write_signed_out_at(dir);
+    EXPECT_GT(read_signed_out_at(dir), a);
+}
+
+}  // namespace
