@@ -1,0 +1,110 @@
+// The bare program the benchmarks compare against: one GTK window with one WebKitGTK webview, nothing
+// of the framework. It loads an address, prints "loaded" on stdout at the first finished load, and
+// answers messages to the script message handler "bare" (window.webkit.messageHandlers.bare) with
+// null. With --ipc N it records when each message arrives and, after N + 1 messages, prints the median
+// gap between consecutive arrivals (one full round trip when the page sends them one after another)
+// as "ipc_median_us VALUE" and exits.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Bench {
+    long ipc_count = 0;
+    std::vector<Clock::time_point> arrivals;
+    bool loaded = false;
+};
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* bench = static_cast<Bench*>(data);
+    if (bench->ipc_count > 0) {
+        bench->arrivals.push_back(Clock::now());
+        if (static_cast<long>(bench->arrivals.size()) == bench->ipc_count + 1) {
+            std::vector<double> gaps;
+            for (size_t i = 1; i < bench->arrivals.size(); ++i)
+                gaps.push_back(std::chrono::duration<double, std::micro>(bench->arrivals[i] - bench->arrivals[i - 1]).count());
+            std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+            std::printf("ipc_median_us %.2f\n", gaps[gaps.size() / 2]);
+            std::fflush(stdout);
+            gtk_main_quit();
+        }
+    }
+    JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* bench = static_cast<Bench*>(data);
+    if (event == WEBKIT_LOAD_FINISHED && !bench->loaded) {
+        bench->loaded = true;
+        std::printf("loaded\n");
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The same environment switches the shell sets for itself.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    gtk_init(&argc, &argv);
+
+    const char* address = nullptr;
+    const char* trust = nullptr;
+    Bench bench;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--trust") && i + 1 < argc) trust = argv[++i];
+        else if (!std::strcmp(argv[i], "--ipc") && i + 1 < argc) bench.ipc_count = std::atol(argv[++i]);
+        else address = argv[i];
+    }
+    if (!address) {
+        std::fprintf(stderr, "usage: bare_webview [--trust CERT.pem] [--ipc N] ADDRESS\n");
+        return 2;
+    }
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    if (trust) {
+        GError* error = nullptr;
+        GTlsCertificate* cert = g_tls_certificate_new_from_file(trust, &error);
+        if (!cert) {
+            std::fprintf(stderr, "bare_webview: %s\n", error->message);
+            return 2;
+        }
+        for (const char* host : {"localhost", "127.0.0.1"})
+            webkit_web_context_allow_tls_certificate_for_host(context, cert, host);
+        g_object_unref(cert);
+    }
+
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare", nullptr);
+    g_signal_connect(manager, "script-message-with-reply-received::bare", G_CALLBACK(on_message), &bench);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+    gtk_window_set_title(GTK_WINDOW(window), "bare webview");
+    gtk_window_maximize(GTK_WINDOW(window));
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "user-content-manager", manager, nullptr));
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &bench);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address);
+    gtk_widget_show_all(window);
+    gtk_main();
+    g_object_unref(manager);
+    return 0;
+}
