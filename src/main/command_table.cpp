@@ -22,6 +22,11 @@ constexpr AppCommand table[] = {
     {"torvi_update_install", CommandKind::sync, torvi_update_install},
     {"torvi_window_ctl", CommandKind::async, torvi_window_ctl},
     {"torvi_open_window", CommandKind::async, torvi_open_window},
+    {"torvi_signin_mint", CommandKind::async, torvi_signin_mint},
+    {"torvi_signin_share", CommandKind::async, torvi_signin_share},
+    {"torvi_signin_state", CommandKind::sync, torvi_signin_state},
+    {"torvi_signin_forget", CommandKind::async, torvi_signin_forget},
+    {"torvi_signin_forget_here", CommandKind::async, torvi_signin_forget_here},
 };
 
 constexpr std::size_t count = std::size(table);

@@ -10,3 +10,4 @@
 #include "main/speech.hpp"
 #include "main/update_commands.hpp"
 #include "main/window_commands.hpp"
+#include "signin/signin_commands.hpp"

@@ -10,6 +10,9 @@
 #include "main/page_scripts.hpp"
 #include "main/window_title.hpp"
 #include "main/script_quote.hpp"
+#include "signin/signin_switch.hpp"
+#include "signin/signout_watch.hpp"
+#include "signin/startup_handoff.hpp"
 
 std::string main_window_script(std::string_view start, std::string_view boot_language, std::string_view page_scripts) {
     std::string script = "window.__TR_PANEL_URL=";
@@ -32,7 +35,9 @@ std::expected<void, std::string> setup_shell(deskview::App& app, SetupEnv env) {
     // One download record for the whole run; one registered earlier stays.
     app.manage(std::make_shared<DownloadSlot>());
 
-    const auto address = main_window_address(env.start);
+    // The shared sign-in may open the platform's session address instead; the script and the offline
+    // page keep the start address.
+    const auto address = main_window_address(startup_handoff(env.start));
     if (!address) return std::unexpected(address.error());
 
     const deskview::AppConfig& config = app.config();
@@ -59,6 +64,10 @@ std::expected<void, std::string> setup_shell(deskview::App& app, SetupEnv env) {
         deskview::with_webview(*window, [hook = std::move(hook)](WebKitWebView* webview) mutable {
             install_offline_page(std::move(hook), webview);
         });
+    }
+
+    if (shared_signin_enabled()) {
+        if (auto watching = attach_signout_watch(*window, env.start); !watching) return watching;
     }
     return {};
 }

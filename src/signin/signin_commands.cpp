@@ -1,0 +1,85 @@
+#include "signin/signin_commands.hpp"
+
+#include <exception>
+#include <future>
+#include <utility>
+
+#include "deskview/url.hpp"
+#include "main/own_page.hpp"
+#include "main/shell_main.hpp"
+#include "shared_signin/shared_dir.hpp"
+#include "shared_signin/stamp.hpp"
+#include "shared_signin/vault.hpp"
+#include "signin/last_seen.hpp"
+#include "signin/signin_log.hpp"
+#include "signin/signin_platform.hpp"
+#include "signin/signin_switch.hpp"
+
+namespace {
+
+// Waits for a job; a job that threw, or was dropped unrun, is "worker".
+JobResult await_job(std::future<JobResult> job) {
+    try {
+        return job.get();
+    } catch (...) {
+        return std::unexpected(std::string("worker"));
+    }
+}
+
+void answer(deskview::Invoke& call, const JobResult& result) {
+    if (result) return call.resolve(*result);
+    call.reject(result.error());
+}
+
+}  // namespace
+
+void torvi_signin_mint(deskview::Invoke& call) {
+    auto access = call.arg_string("access");
+    if (!access) return call.reject(access.error());
+    if (!is_own_page(call.window())) return call.reject("no");
+    if (!shared_signin_enabled()) return call.resolve(false);
+    MintJob job{shared_signin::signin_dir(), std::move(*access)};
+    answer(call, await_job(call.app().spawn_blocking([job = std::move(job)]() mutable { return mint_job(std::move(job)); })));
+}
+
+void torvi_signin_share(deskview::Invoke& call) {
+    auto ticket = call.arg_string("ticket");
+    if (!ticket) return call.reject(ticket.error());
+    if (!is_own_page(call.window())) return call.reject("no");
+    if (!shared_signin_enabled()) return call.resolve(false);
+    AdoptJob job{shared_signin::signin_dir(), std::move(*ticket)};
+    answer(call, await_job(call.app().spawn_blocking([job = std::move(job)]() mutable { return adopt_job(std::move(job)); })));
+}
+
+void torvi_signin_state(deskview::Invoke& call) {
+    if (!is_own_page(call.window())) return call.reject("no");
+    bool signed_in = false;
+    if (shared_signin_enabled()) {
+        const auto context = app_signin_context(shared_signin::signin_dir());
+        const auto record = shared_signin::load_shared_record(context);
+        signed_in = record && record->has_value();
+    }
+    call.resolve(deskview::Json{{"signed_in", signed_in}});
+}
+
+JobResult run_forget_job(deskview::App& app) {
+    if (!shared_signin_enabled()) return false;
+    ForgetJob job{shared_signin::signin_dir()};
+    return await_job(app.spawn_blocking([job = std::move(job)]() mutable { return forget_job(std::move(job)); }));
+}
+
+void torvi_signin_forget(deskview::Invoke& call) {
+    answer(call, run_forget_job(call.app()));
+}
+
+void torvi_signin_forget_here(deskview::Invoke& call) {
+    if (!is_own_page(call.window())) return call.reject("no");
+    const JobResult result = run_forget_job(call.app());
+    if (!result) return call.reject(result.error());
+    // This app knows of its own sign-out: the watch must not act on the stamp again.
+    last_seen_signed_out_at.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
+    signin_log("forget: this app clears its cookies now");
+    (void)call.window().clear_all_browsing_data();
+    if (const auto panel = deskview::url::parse(panel_address())) (void)call.window().navigate(panel->serialize());
+    call.resolve(*result);
+}
