@@ -139,6 +139,8 @@ class Page:
         self.port = port
         self.queue = []  # jobs not yet fetched by the page
         self.loaded = False  # the page's load event fired
+        self.registered_at = time.monotonic()
+        self.loaded_at = None  # time.monotonic() when the platform heard of the load event
         self.last_poll = time.monotonic()
 
     def start(self, code):
@@ -429,6 +431,7 @@ class FakePlatform:
                 page = self.pages.get(data.get("page"))
                 if page is not None:
                     page.loaded = True
+                    page.loaded_at = time.monotonic()
                     self.cond.notify_all()
             return Response(body={})
         if what == "/result":

@@ -1,0 +1,127 @@
+"""Start-up to the first finished load of the demo page, and resident memory after that load: the
+loopback shell against the bare program (one GTK window with one WebKitGTK webview, bench/bare_webview)
+loading the same page.
+
+Each run starts the program with a fresh HOME and XDG folders and measures from the start of the process
+to the moment the fake platform hears of the page's load event (both programs load the same page with
+the same control script, so that delay is the same on both sides). Resident memory is summed over the
+program and every process it started (the web and network processes), read at that moment, as the
+proportional set size (Pss of /proc/PID/smaps_rollup: shared pages split among the processes that map
+them, so the WebKit libraries mapped by three processes count once); the plain VmRSS sum is printed too.
+Ten runs of each, alternating; medians reported.
+"""
+
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from fake_platform import FakePlatform  # noqa: E402
+
+RUNS = 10
+LIMIT = 1.1
+DEADLINE = 60
+
+
+def descendants(root):
+    children = {}
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(ppid, []).append(int(name))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def memory_kib(pids):
+    """(summed Pss, summed Rss) in KiB."""
+    pss = rss = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+                    elif line.startswith("Rss:"):
+                        rss += int(line.split()[1])
+        except OSError:
+            pass
+    return pss, rss
+
+
+def stop(proc):
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+            proc.wait(5)
+            break
+        except ProcessLookupError:
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
+
+
+def one_run(platform, argv, page_name):
+    home = tempfile.mkdtemp(prefix="bench-home-", dir=os.environ.get("TORVI_SESSION_DIR"))
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"))
+    last = max(platform.pages, default=0)
+    start = time.monotonic()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        with platform.cond:
+            page = platform.cond.wait_for(
+                lambda: next((p for n, p in platform.pages.items() if n > last and p.name == page_name
+                              and p.loaded), None), DEADLINE)
+            if page is None:
+                raise RuntimeError(f"{os.path.basename(argv[0])}: the page did not load within {DEADLINE} s")
+            memory = memory_kib(descendants(proc.pid))
+        return page.loaded_at - start, memory
+    finally:
+        stop(proc)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main(build):
+    shell = os.path.join(build, "src", "torvi-morvane-loopback")
+    bare = os.path.join(build, "bench", "bare_webview")
+    cert = os.path.join(build, "loopback", "cert.pem")
+    if not os.path.exists(shell):
+        print("start-up and memory: skipped (the loopback shell is not built)")
+        return 0
+    with FakePlatform(cert, os.path.join(build, "loopback", "key.pem")) as platform:
+        shell_runs, bare_runs = [], []
+        for _ in range(RUNS):
+            shell_runs.append(one_run(platform, [shell], "demo"))
+            bare_runs.append(one_run(platform, [bare, "--trust", cert, platform.demo_url], "demo"))
+    st, bt = (statistics.median(r[0] for r in runs) for runs in (shell_runs, bare_runs))
+    sm, bm = (statistics.median(r[1][0] for r in runs) for runs in (shell_runs, bare_runs))
+    sr, br = (statistics.median(r[1][1] for r in runs) for runs in (shell_runs, bare_runs))
+    print(f"start-up to loaded: shell {st * 1000:.0f} ms vs bare {bt * 1000:.0f} ms (median of {RUNS}): "
+          f"ratio {st / bt:.2f} (limit {LIMIT})")
+    print(f"resident memory after load (Pss): shell {sm / 1024:.1f} MiB vs bare {bm / 1024:.1f} MiB "
+          f"(median of {RUNS}): ratio {sm / bm:.2f} (limit {LIMIT}); Rss sum {sr / 1024:.1f} vs "
+          f"{br / 1024:.1f} MiB: ratio {sr / br:.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(os.path.abspath(sys.argv[1])))
