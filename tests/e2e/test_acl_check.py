@@ -1,0 +1,162 @@
+"""The permission check in real windows of aclapp (the shell's configuration and permission table with the
+loopback settings: app host localhost:8443, sibling host 127.0.0.1:8443, domain localhost), and the window
+queries against the window's real state."""
+
+import subprocess
+import unittest
+
+from harness import E2ETestCase, html_page, program_path
+
+APP_HOST = "https://localhost:8443"
+SIBLING_HOST = "https://127.0.0.1:8443"
+PLAIN_HTTP = "http://localhost:8080"
+
+# Granted commands with arguments, and what they answer (None: any answer).
+GRANTED = [
+    ("plugin:window|title", {}, None),
+    ("plugin:app|version", {}, "1.0.0"),
+    ("plugin:app|name", {}, "Torvi-morvane"),
+    ("plugin:path|join", {"paths": ["a", "b/../c"]}, "a/c"),
+    ("plugin:webview|get_all_webviews", {}, None),
+    ("plugin:event|emit", {"event": "acl-test", "payload": 1}, None),
+    ("tts_stop", {}, {"handled": "tts_stop"}),
+]
+# Granted, but answered with an error once past the check.
+UNHANDLED = [
+    ("oxel_set_options", "Command oxel_set_options not found"),
+    ("plugin:tray|new", "plugin tray not found"),
+    ("plugin:menu|new", "plugin menu not found"),
+]
+NOT_GRANTED = ["plugin:window|set_title", "plugin:window|close", "tts_speek"]
+
+
+def refusal(key):
+    return f"Command {key} not allowed by ACL"
+
+
+def aclapp():
+    return program_path("TORVI_E2E_ACLAPP", "tests", "e2e", "aclapp", "deskview_aclapp")
+
+
+class AclCheckTest(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        for name in ("main", "game", "battle"):
+            self.platform.add_page(f"/t/{name}", html_page("<p>acl</p>", name=name))
+
+    def start(self, *windows):
+        return self.start_program([aclapp(), *windows])
+
+    def listen(self, page):
+        """event.listen in the page: (True, id) or (False, rejection)."""
+        job = page.start("return await window.__DESKVIEW__.event.listen('acl-test', () => {});")
+        return job.wait_outcome()
+
+    def assert_granted(self, page):
+        for key, args, want in GRANTED:
+            ok, value = page.invoke(key, args)
+            self.assertTrue(ok, f"{key} from {page}: {value}")
+            if want is not None:
+                self.assertEqual(value, want, f"{key} from {page}")
+        ok, value = self.listen(page)
+        self.assertTrue(ok, f"event.listen from {page}: {value}")
+        for key, text in UNHANDLED:
+            self.assertEqual(page.invoke(key, {}), (False, text), f"{key} from {page}")
+        for key in NOT_GRANTED:
+            self.assertEqual(page.invoke(key, {}), (False, refusal(key)), f"{key} from {page}")
+
+    def assert_all_refused(self, page):
+        for key in [k for k, _, _ in GRANTED] + [k for k, _ in UNHANDLED] + NOT_GRANTED:
+            self.assertEqual(page.invoke(key, {}), (False, refusal(key)), f"{key} from {page}")
+        self.assertEqual(self.listen(page), (False, refusal("plugin:event|listen")), f"event.listen from {page}")
+
+    def navigate(self, page, address, name):
+        page.start(f"location.href = {address!r} + '/t/{name}';")
+        return self.platform.wait_page(name=name, origin=address, after=page, loaded=True)
+
+    def test_main_window_on_the_platform_hosts(self):
+        self.start(f"main={APP_HOST}/t/main")
+        page = self.platform.wait_page(name="main", origin=APP_HOST, loaded=True)
+        self.assert_granted(page)
+
+        page = self.navigate(page, SIBLING_HOST, "main")
+        self.assert_granted(page)
+
+        page = self.navigate(page, PLAIN_HTTP, "main")
+        self.assert_all_refused(page)
+
+    def test_main_window_on_a_local_page(self):
+        self.start("main=local:index.html")
+        page = self.platform.wait_page(name="local", loaded=True)
+        self.assertNotIn(page.origin, (APP_HOST, SIBLING_HOST, PLAIN_HTTP))
+        self.assert_granted(page)
+
+    def test_window_labels_decide(self):
+        self.start(f"torvi-game={APP_HOST}/t/game", f"torvi-battle-1={APP_HOST}/t/battle")
+        game = self.platform.wait_page(name="game", loaded=True)
+        battle = self.platform.wait_page(name="battle", loaded=True)
+        self.assert_all_refused(game)
+        self.assert_granted(battle)
+
+
+def x_window(test, title):
+    ids = test.wait_for(f"a window titled {title!r}", lambda: test.window_ids(f"^{title}$"))
+    test.assertEqual(len(ids), 1, f"windows titled {title!r}")
+    return ids[0]
+
+
+def x_size(wid):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(wid)], stdout=subprocess.PIPE,
+                         text=True, check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return {"width": int(values["WIDTH"]), "height": int(values["HEIGHT"])}
+
+
+def x_maximized(wid):
+    out = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_STATE"], stdout=subprocess.PIPE, text=True,
+                         check=True).stdout
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in out and "_NET_WM_STATE_MAXIMIZED_HORZ" in out
+
+
+class WindowQueriesTest(E2ETestCase):
+    def test_queries_answer_the_real_window(self):
+        self.platform.add_page("/t/main", html_page("<p>queries</p>", name="main"))
+        self.platform.add_page("/t/other", html_page("<p>other</p>", name="other"))
+        self.start_program([aclapp(), f"main={APP_HOST}/t/main", f"torvi-battle-2={APP_HOST}/t/other"])
+        page = self.platform.wait_page(name="main", loaded=True)
+        wid = x_window(self, "aclapp main")
+
+        def ask(key, args=None):
+            ok, value = page.invoke(key, args or {})
+            self.assertTrue(ok, f"{key}: {value}")
+            return value
+
+        self.assertEqual(ask("plugin:window|title"), "aclapp main")
+        self.assertEqual(ask("plugin:window|title", {"label": "torvi-battle-2"}), "aclapp torvi-battle-2")
+        self.assertEqual(sorted(ask("plugin:window|get_all_windows")), ["main", "torvi-battle-2"])
+        self.assertEqual(page.invoke("plugin:window|title", {"label": "nowhere"}),
+                         (False, "window nowhere not found"))
+
+        self.assertEqual(ask("plugin:window|scale_factor"), 1)  # Xvfb
+        self.assertFalse(ask("plugin:window|is_maximized"))
+        self.assertEqual(ask("plugin:window|inner_size"), {"width": 640, "height": 480})
+        self.assertEqual(ask("plugin:window|inner_size"), x_size(wid))
+        self.assertEqual(ask("plugin:webview|webview_size"), x_size(wid))
+
+        # The title-bar double-click: maximized, by the window manager's own account too.
+        self.assertIsNone(ask("plugin:window|internal_toggle_maximize"))
+        self.wait_for("maximized", lambda: ask("plugin:window|is_maximized") and x_maximized(wid))
+        size = self.wait_for("a larger inner size",
+                             lambda: (s := ask("plugin:window|inner_size"))["width"] > 640 and s == x_size(wid)
+                             and s)
+        self.assertGreater(size["height"], 480)
+        monitor = ask("plugin:window|current_monitor")
+        self.assertLessEqual(size["width"], monitor["size"]["width"])
+
+        self.assertIsNone(ask("plugin:window|internal_toggle_maximize"))
+        self.wait_for("restored", lambda: not ask("plugin:window|is_maximized") and not x_maximized(wid))
+        self.wait_for("the first inner size", lambda: ask("plugin:window|inner_size") == {"width": 640, "height": 480})
+
+
+if __name__ == "__main__":
+    unittest.main()
