@@ -118,7 +118,7 @@ def x_maximized(wid):
     return "_NET_WM_STATE_MAXIMIZED_VERT" in out and "_NET_WM_STATE_MAXIMIZED_HORZ" in out
 
 
-class WindowQueriesTest(E2ETestCase):
+class GroupAnswersTest(E2ETestCase):
     def test_queries_answer_the_real_window(self):
         self.platform.add_page("/t/main", html_page("<p>queries</p>", name="main"))
         self.platform.add_page("/t/other", html_page("<p>other</p>", name="other"))
@@ -156,6 +156,28 @@ class WindowQueriesTest(E2ETestCase):
         self.assertIsNone(ask("plugin:window|internal_toggle_maximize"))
         self.wait_for("restored", lambda: not ask("plugin:window|is_maximized") and not x_maximized(wid))
         self.wait_for("the first inner size", lambda: ask("plugin:window|inner_size") == {"width": 640, "height": 480})
+
+    def test_app_path_and_image_groups(self):
+        self.platform.add_page("/t/main", html_page("<p>groups</p>", name="main"))
+        self.start_program([aclapp(), f"main={APP_HOST}/t/main"])
+        page = self.platform.wait_page(name="main", loaded=True)
+
+        def ask(key, args=None):
+            ok, value = page.invoke(key, args or {})
+            self.assertTrue(ok, f"{key}: {value}")
+            return value
+
+        self.assertEqual(ask("plugin:app|identifier"), "io.torvi.desktop.morvane")
+        self.assertTrue(ask("plugin:app|deskview_version"))
+        self.assertIs(ask("plugin:app|supports_multiple_windows"), True)
+        self.assertEqual(ask("plugin:path|resolve_directory", {"directory": 14, "path": "x/../y"}),
+                         self.env["XDG_DATA_HOME"] + "/io.torvi.desktop.morvane/y")
+
+        rid = ask("plugin:image|new", {"rgba": [1, 2, 3, 4, 5, 6, 7, 8], "width": 2, "height": 1})
+        self.assertEqual(ask("plugin:image|size", {"rid": rid}), {"width": 2, "height": 1})
+        self.assertEqual(ask("plugin:image|rgba", {"rid": rid}), [1, 2, 3, 4, 5, 6, 7, 8])
+        self.assertIsNone(ask("plugin:resources|close", {"rid": rid}))
+        self.assertEqual(page.invoke("plugin:image|size", {"rid": rid}), (False, f"image: no image with id {rid}"))
 
 
 if __name__ == "__main__":
