@@ -11,6 +11,8 @@ struct Case {
     const char* written;  // nullptr: not an absolute URL
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.input << '"'; }
+
 class UrlWritesBack : public testing::TestWithParam<Case> {};
 
 TEST_P(UrlWritesBack, AsABrowserWould) {
