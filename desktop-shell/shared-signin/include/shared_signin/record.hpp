@@ -12,6 +12,8 @@ struct SharedRecord {
     std::string user_id;
     std::string refresh_token;
     std::int64_t updated_at = 0;
+
+    bool operator==(const SharedRecord&) const = default;
 };
 
 // True when every byte is one of A-Z a-z 0-9 + - . / = _ ~ (also for the empty text).

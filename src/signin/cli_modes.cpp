@@ -1,0 +1,54 @@
+#include "signin/cli_modes.hpp"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "settings.hpp"
+#include "shared_signin/context.hpp"
+#include "shared_signin/sign_out.hpp"
+#include "shared_signin/vault.hpp"
+
+namespace {
+
+shared_signin::Platform platform() {
+    return {"https://" + std::string(settings::app_host), std::string(settings::trust_cert_pem)};
+}
+
+void print(std::FILE* stream, const std::string& line) {
+    std::fputs(line.c_str(), stream);
+    std::fflush(stream);
+}
+
+int state_mode() {
+    auto context = shared_signin::signin_context(platform());
+    const auto record = shared_signin::load_shared_record(context);
+    const bool signed_in = record && record->has_value();
+    print(stdout, std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out") + "\n");
+    return 0;
+}
+
+int sign_out_mode() {
+    auto context = shared_signin::signin_context(platform());
+    const auto result = shared_signin::sign_out_everywhere(context);
+    if (!result) {
+        print(stderr, "shared sign-in: sign-out failed (" + shared_signin::signin_error_text(result.error()) + ")\n");
+        return 2;
+    }
+    print(stdout, std::string("shared sign-in: signed out (") + (*result ? "record removed" : "no record") + ")\n");
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> run_signin_cli(int argc, char** argv) {
+    bool state = false, sign_out = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        state = state || arg == "--torvi-signin-state";
+        sign_out = sign_out || arg == "--torvi-signout";
+    }
+    if (state) return state_mode();
+    if (sign_out) return sign_out_mode();
+    return std::nullopt;
+}
