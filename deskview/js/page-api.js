@@ -18,15 +18,17 @@
   const freeze = Object.freeze;
   const define = Object.defineProperty;
 
-  const fromCharCode = String.fromCharCode;
+  // Raw bytes cross as Base64 text: WebKit carries an ASCII string to the native side cheaply, while
+  // typed arrays arrive there as plain objects.
   const apply = Reflect.apply;
-
-  // Raw bytes cross as a string with one code point 0..255 per byte: WebKit carries strings to the
-  // native side cheaply, while typed arrays arrive as plain objects.
+  const toBase64 = Uint8Array.prototype.toBase64;
+  const fromCharCode = String.fromCharCode;
+  const btoaNative = window.btoa;
   function binary(bytes) {
+    if (toBase64) return apply(toBase64, bytes, []);
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += apply(fromCharCode, null, bytes.subarray(i, i + 0x8000));
-    return text;
+    return btoaNative(text);
   }
 
   function envelope(cmd, args) {

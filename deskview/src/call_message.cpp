@@ -1,5 +1,6 @@
 #include "call_message.hpp"
 
+#include <glib.h>
 #include <sys/random.h>
 
 #include <array>
@@ -46,22 +47,13 @@ std::expected<std::variant<Json, Bytes>, std::string> decode_payload(std::option
     return std::variant<Json, Bytes>{std::move(value)};
 }
 
-std::optional<Bytes> bytes_from_code_units(std::string_view utf8) {
-    Bytes out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(c);
-            continue;
-        }
-        // Two-byte sequences C2 80 .. C3 BF are U+0080 .. U+00FF; nothing else fits in a byte.
-        if ((c != 0xC2 && c != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
-        const auto next = static_cast<unsigned char>(utf8[i + 1]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(((c & 0x1F) << 6) | (next & 0x3F)));
-        ++i;
-    }
+std::optional<Bytes> decode_base64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    Bytes out(text.size() / 4 * 3 + 3);
+    gint state = 0;
+    guint save = 0;
+    gsize written = g_base64_decode_step(text.data(), text.size(), out.data(), &state, &save);
+    out.resize(written);
     return out;
 }
 

@@ -22,9 +22,9 @@ bool invoke_key_matches(std::string_view expected, std::optional<std::string_vie
 std::expected<std::variant<Json, Bytes>, std::string> decode_payload(std::optional<std::string_view> json_text,
                                                                      std::optional<Bytes> bytes);
 
-// The page API sends raw bytes as a string with one code point 0..255 per byte; WebKit hands it
-// over as UTF-8. Gives the bytes back, or nothing when a code point is above 255 or the UTF-8 is broken.
-std::optional<Bytes> bytes_from_code_units(std::string_view utf8);
+// The page API sends raw bytes as standard Base64 text with padding (only the page API holding the
+// invoke key gets here, so GLib's lenient decoder serves). Nothing when the length is no multiple of 4.
+std::optional<Bytes> decode_base64(std::string_view text);
 
 // The command name as it may appear in a log line: control characters replaced, at most 80 bytes.
 std::string loggable_command(std::string_view command);

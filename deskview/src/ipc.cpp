@@ -59,16 +59,16 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
     return out;
 }
 
-// Raw bytes travel as a string of code points 0..255, one per byte (see page-api.js).
+// Raw bytes travel as Base64 text (see page-api.js).
 std::optional<Bytes> bytes_property(JSCValue* object, const char* name) {
     auto value = property(object, name);
     if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-    GBytes* utf8 = jsc_value_to_string_as_bytes(value.get());
-    if (!utf8) return std::nullopt;
+    GBytes* text = jsc_value_to_string_as_bytes(value.get());
+    if (!text) return std::nullopt;
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
-    auto bytes = bytes_from_code_units(std::string_view(data ? data : "", size));
-    g_bytes_unref(utf8);
+    const auto* data = static_cast<const char*>(g_bytes_get_data(text, &size));
+    auto bytes = decode_base64(std::string_view(data ? data : "", size));
+    g_bytes_unref(text);
     return bytes;
 }
 

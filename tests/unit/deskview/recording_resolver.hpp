@@ -1,0 +1,39 @@
+// A resolver that keeps the reply text, for tests of what a call answers.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "deskview/app.hpp"
+#include "resolver.hpp"
+
+namespace deskview::testing {
+
+class RecordingResolver final : public Resolver {
+public:
+    void deliver(std::string reply) override {
+        std::lock_guard lock(mutex_);
+        replies_.push_back(std::move(reply));
+    }
+    std::vector<std::string> replies() {
+        std::lock_guard lock(mutex_);
+        return replies_;
+    }
+    // The one reply as JSON, or null when there is none.
+    Json reply() {
+        auto all = replies();
+        return all.size() == 1 ? Json::parse(all[0]) : Json();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> replies_;
+};
+
+inline Invoke make_call(App* app, std::string command, std::variant<Json, Bytes> payload,
+                        std::shared_ptr<RecordingResolver> resolver, std::string window = "main") {
+    return Invoke(app, Window(app, std::move(window)), std::move(command), std::move(payload), std::move(resolver));
+}
+
+}  // namespace deskview::testing
