@@ -36,50 +36,68 @@ void store(Invoke& call, ResourceTable& table, std::expected<Image, std::string>
     }));
 }
 
+void new_image(Invoke& call, ResourceTable& table) {
+    auto rgba = byte_list(call, "rgba");
+    auto width = call.arg_u64("width");
+    auto height = call.arg_u64("height");
+    if (!rgba) return call.reject(rgba.error());
+    if (!width) return call.reject(width.error());
+    if (!height) return call.reject(height.error());
+    store(call, table, image_from_rgba(std::move(*rgba), *width, *height));
+}
+
+void from_bytes(Invoke& call, ResourceTable& table) {
+    auto bytes = byte_list(call, "bytes");
+    if (!bytes) return call.reject(bytes.error());
+    store(call, table, image_from_bytes(*bytes));
+}
+
+void from_path(Invoke& call, ResourceTable& table) {
+    auto path = call.arg_string("path");
+    if (!path) return call.reject(path.error());
+    store(call, table, image_from_path(*path));
+}
+
+void rgba(Invoke& call, ResourceTable& table) {
+    answer(call, transform(find_image(call, table), [](const auto& image) { return Json(image->rgba); }));
+}
+
+void size(Invoke& call, ResourceTable& table) {
+    answer(call, transform(find_image(call, table), [](const auto& image) {
+        return Json{{"width", image->width}, {"height", image->height}};
+    }));
+}
+
+void close(Invoke& call, ResourceTable& table) {
+    auto rid = call.arg_u64("rid");
+    if (!rid) return call.reject(rid.error());
+    if (!table.close(*rid)) return call.reject("resources: no resource with id " + std::to_string(*rid));
+    call.resolve(nullptr);
+}
+
+using TableCommand = void (*)(Invoke& call, ResourceTable& table);
+using TableCommands = std::map<std::string_view, TableCommand, std::less<>>;
+
+const TableCommands image_commands{
+    {"new", new_image}, {"from_bytes", from_bytes}, {"from_path", from_path}, {"rgba", rgba}, {"size", size},
+};
+const TableCommands resources_commands{{"close", close}};
+
+PluginHandler with_table(const TableCommands& commands, std::shared_ptr<ResourceTable> table) {
+    return [&commands, table = std::move(table)](std::string_view command, Invoke& call) {
+        auto it = commands.find(command);
+        if (it == commands.end()) return false;
+        it->second(call, *table);
+        return true;
+    };
+}
+
 }  // namespace
 
 void register_image_plugins(PluginRegistry& registry) {
     auto table = std::make_shared<ResourceTable>();
-
-    registry.add("image", [table](std::string_view command, Invoke& call) {
-        if (command == "new") {
-            auto rgba = byte_list(call, "rgba");
-            auto width = call.arg_u64("width");
-            auto height = call.arg_u64("height");
-            if (!rgba) return call.reject(rgba.error()), true;
-            if (!width) return call.reject(width.error()), true;
-            if (!height) return call.reject(height.error()), true;
-            store(call, *table, image_from_rgba(std::move(*rgba), *width, *height));
-        } else if (command == "from_bytes") {
-            auto bytes = byte_list(call, "bytes");
-            if (!bytes) return call.reject(bytes.error()), true;
-            store(call, *table, image_from_bytes(*bytes));
-        } else if (command == "from_path") {
-            auto path = call.arg_string("path");
-            if (!path) return call.reject(path.error()), true;
-            store(call, *table, image_from_path(*path));
-        } else if (command == "rgba") {
-            answer(call, transform(find_image(call, *table), [](const auto& image) {
-                return Json(image->rgba);
-            }));
-        } else if (command == "size") {
-            answer(call, transform(find_image(call, *table), [](const auto& image) {
-                return Json{{"width", image->width}, {"height", image->height}};
-            }));
-        } else {
-            return false;
-        }
-        return true;
-    });
-
-    registry.add("resources", [table](std::string_view command, Invoke& call) {
-        if (command != "close") return false;
-        auto rid = call.arg_u64("rid");
-        if (!rid) return call.reject(rid.error()), true;
-        if (!table->close(*rid)) return call.reject("resources: no resource with id " + std::to_string(*rid)), true;
-        call.resolve(nullptr);
-        return true;
-    });
+    registry.add("image", with_table(image_commands, table));
+    registry.add("resources", with_table(resources_commands, table));
 }
 
 }  // namespace deskview::detail
