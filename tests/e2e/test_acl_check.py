@@ -85,11 +85,16 @@ class AclCheckTest(E2ETestCase):
         page = self.navigate(page, PLAIN_HTTP, "main")
         self.assert_all_refused(page)
 
-    def test_main_window_on_a_local_page(self):
-        self.start("main=local:index.html")
-        page = self.platform.wait_page(name="local", loaded=True)
-        self.assertNotIn(page.origin, (APP_HOST, SIBLING_HOST, PLAIN_HTTP))
-        self.assert_granted(page)
+    def test_local_pages(self):
+        self.start("main=local:index.html", "torvi-game=local:index.html")
+        first = self.platform.wait_page(name="local", loaded=True)
+        second = self.platform.wait_page(name="local", after=first, loaded=True)
+        self.assertNotIn(first.origin, (APP_HOST, SIBLING_HOST, PLAIN_HTTP))
+        # Only the main window's page may ask for its title.
+        pages = {page.invoke("plugin:window|title")[0]: page for page in (first, second)}
+        self.assertEqual(set(pages), {True, False})
+        self.assert_granted(pages[True])
+        self.assert_all_refused(pages[False])
 
     def test_window_labels_decide(self):
         self.start(f"torvi-game={APP_HOST}/t/game", f"torvi-battle-1={APP_HOST}/t/battle")
