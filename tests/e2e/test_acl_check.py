@@ -148,6 +148,26 @@ class GroupAnswersTest(E2ETestCase):
         self.assertEqual(ask("plugin:window|inner_size"), x_size(wid))
         self.assertEqual(ask("plugin:webview|webview_size"), x_size(wid))
 
+        for key, want in [("is_visible", True), ("is_decorated", True), ("is_resizable", True),
+                          ("is_maximizable", True), ("is_minimizable", True), ("is_closable", True),
+                          ("is_enabled", True), ("is_fullscreen", False), ("is_minimized", False),
+                          ("is_always_on_top", False), ("theme", "light"), ("activity_name", None),
+                          ("scene_identifier", None)]:
+            self.assertEqual(ask(f"plugin:window|{key}"), want, key)
+
+        screen = subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.PIPE, text=True,
+                                check=True).stdout.split()
+        screen = {"width": int(screen[0]), "height": int(screen[1])}
+        monitors = ask("plugin:window|available_monitors")
+        self.assertEqual([m["size"] for m in monitors], [screen])
+        self.assertEqual(monitors[0]["position"], {"x": 0, "y": 0})
+        self.assertEqual(ask("plugin:window|primary_monitor"), monitors[0])
+        self.assertEqual(ask("plugin:window|current_monitor"), monitors[0])
+        self.assertEqual(ask("plugin:window|monitor_from_point", {"x": 5, "y": 5}), monitors[0])
+        self.assertIsNone(ask("plugin:window|monitor_from_point", {"x": screen["width"] + 5, "y": 5}))
+        subprocess.run(["xdotool", "mousemove", "123", "234"], check=True)
+        self.wait_for("the pointer moved", lambda: ask("plugin:window|cursor_position") == {"x": 123, "y": 234})
+
         # The title-bar double-click: maximized, by the window manager's own account too.
         self.assertIsNone(ask("plugin:window|internal_toggle_maximize"))
         self.wait_for("maximized", lambda: ask("plugin:window|is_maximized") and x_maximized(wid))
