@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "main/command_table.hpp"
+
+namespace {
+
+// A name that differs from a command by case, a blank or one letter is another name, unless it
+// happens to be a command of its own.
+TEST(CommandTable, NamesMatchExactlyAndNothingElse) {
+    for (std::size_t length = 0; length <= 32; ++length) {
+        for (const AppCommand& command : commands_of_length(length)) {
+            const std::string name(command.name);
+            ASSERT_EQ(find_command(name), &command) << name;
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (const std::string& other : {upper, name + " ", " " + name, name.substr(0, name.size() - 1),
+                                             name.substr(1), name + "_"}) {
+                const AppCommand* found = find_command(other);
+                EXPECT_TRUE(found == nullptr || found->name == other) << other;
+            }
+        }
+    }
+    for (const char* unknown : {"", "oxel_devtools", "oxel_private_window", "oxel_set_options", "torvi_gate_opem",
+                                "torvi_gate_open\0", "plugin:event|listen"}) {
+        EXPECT_EQ(find_command(unknown), nullptr) << unknown;
+    }
+}
+
+TEST(CommandTable, EveryCommandIsListedOnceWithItsKind) {
+    struct Expected {
+        const char* name;
+        CommandKind kind;
+    };
+    const Expected expected[] = {
+        {"torvi_gate_open", CommandKind::sync},
+        {"torvi_gate_show", CommandKind::sync},
+        {"torvi_app_ready", CommandKind::sync},
+        {"torvi_open_app_window", CommandKind::sync},
+    };
+    for (const auto& e : expected) {
+        const AppCommand* command = find_command(e.name);
+        ASSERT_NE(command, nullptr) << e.name;
+        EXPECT_EQ(command->kind, e.kind) << e.name;
+        EXPECT_NE(command->run, nullptr) << e.name;
+    }
+}
+
+}  // namespace
