@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "main/command_table.hpp"
 
@@ -23,8 +24,9 @@ TEST(CommandTable, NamesMatchExactlyAndNothingElse) {
             }
         }
     }
-    for (const char* unknown : {"", "oxel_devtools", "oxel_private_window", "oxel_set_options", "torvi_gate_opem",
-                                "torvi_gate_open\0", "plugin:event|listen"}) {
+    using namespace std::string_view_literals;
+    for (std::string_view unknown : {""sv, "oxel_devtools"sv, "oxel_private_window"sv, "oxel_set_options"sv,
+                                     "torvi_gate_opem"sv, "torvi_gate_open\0"sv, "plugin:event|listen"sv}) {
         EXPECT_EQ(find_command(unknown), nullptr) << unknown;
     }
 }

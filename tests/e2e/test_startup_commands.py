@@ -1,0 +1,86 @@
+"""The gate, readiness and second-instance commands, from the own page and from others."""
+
+import os
+import unittest
+
+from harness import E2ETestCase
+
+GATE = ("torvi_gate_open", "torvi_gate_show")
+
+
+def processes():
+    """{pid: (parent pid, state, argv)} of every process visible here."""
+    found = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                stat = f.read()
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                argv = [a.decode(errors="replace") for a in f.read().split(b"\0")[:-1]]
+        except OSError:
+            continue
+        state, parent = stat[stat.rindex(")") + 2:].split()[:2]
+        found[int(name)] = (int(parent), state, argv)
+    return found
+
+
+def executable(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return None
+
+
+class GateAndReadinessTest(E2ETestCase):
+    def open_on(self, page, address):
+        # The page goes away with the navigation, so no result is awaited.
+        page.start(f"location.href = {address!r};")
+
+    def test_answers_depend_on_the_calling_page(self):
+        self.start_shell()
+        own = self.platform.wait_page(name="demo", origin="https://localhost:8443")
+        for command in (*GATE, "torvi_app_ready"):
+            self.assertEqual(own.invoke(command), (True, None), command)
+
+        # The sibling host is granted by the permission data but is not the panel's host.
+        self.open_on(own, "https://127.0.0.1:8443/app/morvane?standalone=1&sv=1.0.0.2")
+        sibling = self.platform.wait_page(name="demo", origin="https://127.0.0.1:8443")
+        for command in GATE:
+            self.assertEqual(sibling.invoke(command), (False, "gate: not the application's own page"), command)
+        self.assertEqual(sibling.invoke("torvi_app_ready"), (False, "ready: not the application's own page"))
+
+        # Plain http is not granted at all: the permission check answers before the command.
+        self.open_on(sibling, "http://localhost:8080/app/morvane?standalone=1&sv=1.0.0.2")
+        ungranted = self.platform.wait_page(name="demo", origin="http://localhost:8080")
+        for command in (*GATE, "torvi_app_ready"):
+            self.assertEqual(ungranted.invoke(command), (False, f"Command {command} not allowed by ACL"), command)
+
+
+class SecondInstanceTest(E2ETestCase):
+    def test_starts_the_program_on_the_normalised_address(self):
+        shell = self.start_shell()
+        page = self.platform.wait_page(name="demo")
+        self.assertEqual(page.invoke("torvi_open_app_window", {"url": "https://127.0.0.1:8443/app/morvane?x=1"}),
+                         (False, "foreign host refused"))
+        self.assertEqual(page.invoke("torvi_open_app_window", {"url": "notaurl"}), (False, "bad address"))
+
+        self.assertEqual(page.invoke("torvi_open_app_window", {"url": "https://LOCALHOST:8443/app/morvane?second=1"}),
+                         (True, None))
+        second = self.platform.wait_page(name="demo", path="/app/morvane?second=1")
+        self.assertEqual(second.eval("return window.__TR_PANEL_URL;"), "https://localhost:8443/app/morvane?second=1")
+
+        table = processes()
+        started = [pid for pid, (_, _, argv) in table.items() if argv[1:] == ["https://localhost:8443/app/morvane?second=1"]]
+        self.assertEqual(len(started), 1, table)
+        pid = started[0]
+        self.assertNotEqual(table[pid][0], shell.pid)  # not the caller's child: nothing to reap
+        self.assertEqual(os.readlink(f"/proc/{pid}/fd/2"), os.readlink(f"/proc/{shell.pid}/fd/2"))
+        self.assertEqual([p for p, (parent, state, _) in table.items() if parent == shell.pid and state == "Z"], [])
+        # Nothing was started for the refused addresses: the only other instance is the accepted one.
+        self.assertEqual(sorted(p for p in table if executable(p) == executable(shell.pid)), sorted([shell.pid, pid]))
+
+
+if __name__ == "__main__":
+    unittest.main()
