@@ -1,13 +1,17 @@
 // The framework's test program: opens one window on a local page or a web address, with a small
 // permission table and a few test commands:
 //   test_echo    (sync)  logs "testapp: test_echo PAYLOAD" and answers the payload's "value"
-//                        (or rejects with its "reject" text)
+//                        (or rejects with its "reject" text); raw bytes come back as an array
+//                        of numbers
 //   test_async   (async) answers {"value": ..., "main_thread": false} from the worker pool
 //   test_length  (sync)  answers the length of "data": the raw bytes, or the string's bytes
+//   test_exit    (sync)  asks the app, from another thread, to exit with "code"
 //   test_declined        allowed by the table, handled by nobody
 // Options: --url ADDRESS | --local PATH, --label LABEL, --trust HOST (repeatable; default localhost
 // and 127.0.0.1; --trust-none for none), --emit NAME (emits {"n": i} natively every 100 ms),
-// --init-script JS. Loads are logged: "testapp: loaded URI", "testapp: load failed URI: MESSAGE".
+// --init-script JS, --fail-setup TEXT (the setup step fails with TEXT).
+// Loads are logged: "testapp: loaded URI", "testapp: load failed URI: MESSAGE"; the end of the
+// loop: "testapp: exit CODE".
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +36,7 @@ struct Options {
     std::vector<std::string> trusted{"localhost", "127.0.0.1"};
     std::string emit;
     std::string init_script;
+    std::string fail_setup;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -58,6 +63,7 @@ Options parse_options(int argc, char** argv) {
             options.trusted.clear();
         } else if (arg == "--emit") options.emit = next();
         else if (arg == "--init-script") options.init_script = next();
+        else if (arg == "--fail-setup") options.fail_setup = next();
         else {
             std::fprintf(stderr, "testapp: unknown option %s\n", arg.c_str());
             std::exit(2);
@@ -90,7 +96,7 @@ deskview::Acl permission_table() {
     for (const char* remote : {"https://localhost:8443", "https://127.0.0.1:8443"})
         entries.push_back({ExecutionContext{false, must(UrlPattern::compile(remote))}, windows, {}, std::nullopt});
     Acl acl;
-    for (const char* key : {"test_echo", "test_async", "test_length", "test_declined", "plugin:event|listen",
+    for (const char* key : {"test_echo", "test_async", "test_length", "test_exit", "test_declined", "plugin:event|listen",
                             "plugin:event|unlisten", "plugin:event|emit", "plugin:nothing|here"})
         acl.allowed[key] = entries;
     return acl;
@@ -100,6 +106,10 @@ bool handle(deskview::Invoke& call) {
     const std::string& name = call.command();
     if (name == "test_echo") {
         std::fprintf(stderr, "testapp: test_echo %s\n", call.is_raw() ? "(bytes)" : call.json().dump().c_str());
+        if (call.is_raw()) {
+            call.resolve(deskview::Json(call.bytes()));
+            return true;
+        }
         if (auto reject = call.arg_opt_string("reject"); reject && *reject) {
             call.reject(**reject);
             return true;
@@ -116,6 +126,17 @@ bool handle(deskview::Invoke& call) {
                                      {"main_thread", app.on_main_thread()}};
             call.resolve(std::move(answer));
         });
+        return true;
+    }
+    if (name == "test_exit") {
+        auto code = call.arg_u64("code");
+        if (!code) {
+            call.reject(code.error());
+            return true;
+        }
+        deskview::App& app = call.app();
+        call.resolve(nullptr);
+        std::thread([&app, code = static_cast<int>(*code)] { app.exit(code); }).detach();
         return true;
     }
     if (name == "test_length") {
@@ -170,6 +191,7 @@ int main(int argc, char** argv) {
     config.trusted_cert_pem = read_file(TESTAPP_CERT);
     config.invoke_handler = handle;
     config.setup = [&options](deskview::App& app) -> std::expected<void, std::string> {
+        if (!options.fail_setup.empty()) return std::unexpected(options.fail_setup);
         deskview::WindowOptions window;
         window.label = options.label;
         window.address = options.address;

@@ -1,0 +1,47 @@
+"""The application: local and remote pages, the setup step, and how the event loop ends."""
+
+import subprocess
+import unittest
+
+from framework_testapp import TestappCase, testapp
+
+
+class FrameworkAppTest(TestappCase):
+    def test_a_local_page_and_a_remote_page_both_work(self):
+        local = self.start_testapp("--local", "index.html")
+        local.wait_line('testapp: test_echo {"value":"local answer ping"}')
+        local.wait_line("testapp: loaded deskview://localhost/index.html")
+
+        _, page = self.open_page("remote")
+        self.assertEqual(page.invoke("test_echo", {"value": "remote"}), (True, "remote"))
+        self.assertEqual(page.eval("return location.origin;"), "https://localhost:8443")
+
+    def test_the_init_script_runs_in_the_top_frame_after_the_page_api(self):
+        _, page = self.open_page("init", "<p>init</p>", "--init-script",
+                                 "window.__seen = typeof window.__DESKVIEW__ + ' ' + document.readyState;")
+        self.assertEqual(page.eval("return window.__seen;"), "object loading")
+
+    def test_the_loop_ends_with_zero_when_the_last_window_closes(self):
+        app, page = self.open_page()
+        window = self.wait_for("the test window", lambda: self.window_ids("deskview testapp"))
+        # The window manager's close request, as a click on the close button sends it.
+        subprocess.run(["wmctrl", "-i", "-c", hex(window[0])], check=True)
+        self.assertEqual(app.wait_exit(), 0)
+        app.wait_line("testapp: exit 0")
+
+    def test_exit_from_another_thread_ends_the_loop_with_its_code(self):
+        app, page = self.open_page()
+        # The program ends before the page could report the answer, so only the exit is awaited.
+        page.start("await window.__DESKVIEW__.core.invoke('test_exit', {code: 7});")
+        self.assertEqual(app.wait_exit(), 7)
+        app.wait_line("testapp: exit 7")
+
+    def test_a_failed_setup_step_ends_the_process_with_101(self):
+        code, _, err = self.run_program([testapp(), "--fail-setup", "no config"])
+        self.assertEqual(code, 101)
+        self.assertIn("deskview: the setup step failed: no config", err)
+        self.assertNotIn("testapp: ready", err)
+
+
+if __name__ == "__main__":
+    unittest.main()

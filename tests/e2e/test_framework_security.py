@@ -1,0 +1,72 @@
+"""What keeps the IPC channel to the top frame's page API: the invoke key, the frames without the page
+API, and the certificate trust of the webview."""
+
+import json
+import re
+import unittest
+
+from framework_testapp import OTHER_ORIGIN, TOP, TestappCase
+from harness import html_page
+
+DROPPED = re.compile(r'^\[deskview\] call of "test_echo" from window main dropped: invalid invoke key$')
+
+# Posts straight to the channel with the given envelope; gives true when any of them was settled by
+# the time a real call made after them has been answered (the channel takes calls in order).
+FORGED_CALLS = """
+    const channel = window.webkit.messageHandlers.deskview;
+    let settled = 0;
+    for (const message of %s) channel.postMessage(message).then(() => settled++, () => settled++);
+    %s
+    return settled;"""
+
+
+class FrameworkSecurityTest(TestappCase):
+    def test_a_forged_or_missing_invoke_key_is_never_answered_and_logged(self):
+        app, page = self.open_page()
+        envelopes = [{"key": "0" * 64, "cmd": "test_echo", "json": '{"value":"forged"}'},
+                     {"cmd": "test_echo", "json": '{"value":"keyless"}'},
+                     {"key": None, "cmd": "test_echo", "json": '{"value":"null key"}'}]
+        settled = page.eval(FORGED_CALLS % (json.dumps(envelopes), "await window.__DESKVIEW__.core.invoke('test_echo', {value: 'real'});"))
+        self.assertEqual(settled, 0)
+        app.wait_line('testapp: test_echo {"value":"real"}')
+        err = app.output().splitlines()
+        self.assertEqual(len([line for line in err if DROPPED.match(line)]), 3, app.output())
+        self.assertNotIn("forged", app.output())
+        self.assertNotIn("keyless", app.output())
+
+    def test_a_frame_of_another_origin_has_no_page_api(self):
+        self.platform.add_page("/t/frame", html_page("<p>frame</p>", name="frame"))
+        app, top = self.open_page("top", f'<iframe src="{OTHER_ORIGIN}/t/frame"></iframe>')
+        frame = self.platform.wait_page(name="frame", top=False, loaded=True)
+        self.assertEqual(frame.eval("return typeof window.__DESKVIEW__;"), "undefined")
+        self.assertEqual(top.eval("return typeof window.__DESKVIEW__.core.invoke;"), "function")
+        # The frame can reach the channel itself, but without the key nothing it sends is answered.
+        frame.eval("""
+            window.__settled = 0;
+            window.webkit.messageHandlers.deskview.postMessage({cmd: 'test_echo', json: '{"value":"from frame"}'})
+                .then(() => window.__settled++, () => window.__settled++);""")
+        app.wait_line(DROPPED)
+        self.assertEqual(top.invoke("test_echo", {"value": "top"}), (True, "top"))
+        self.assertEqual(frame.eval("return window.__settled;"), 0)
+        self.assertNotIn("from frame", app.output())
+
+    def test_a_host_whose_certificate_is_not_trusted_does_not_load(self):
+        self.platform.add_page("/t/cert", html_page("<p>cert</p>", name="cert"))
+        cases = [
+            (["--trust", "localhost"], f"{OTHER_ORIGIN}/t/cert"),
+            (["--trust-none"], f"{TOP}/t/cert"),
+        ]
+        for trust, address in cases:
+            with self.subTest(trust=trust, address=address):
+                app = self.start_testapp("--url", address, *trust)
+                app.wait_line(f"testapp: load failed {address}: ")
+                app.stop()
+        self.assertEqual(self.platform.requests_to("/t/cert"), [])
+        # The same certificate trusted for the host loads.
+        app = self.start_testapp("--url", f"{OTHER_ORIGIN}/t/cert", "--trust", "127.0.0.1")
+        self.platform.wait_page(name="cert", loaded=True)
+        app.wait_line(f"testapp: loaded {OTHER_ORIGIN}/t/cert")
+
+
+if __name__ == "__main__":
+    unittest.main()
