@@ -18,6 +18,7 @@
 #include "main/start_address.hpp"
 #include "main/window_title.hpp"
 #include "manifest/app_context.hpp"
+#include "signin/cli_modes.hpp"
 
 namespace {
 
@@ -73,6 +74,9 @@ std::optional<AppContext> build_context_on_own_thread() {
 }  // namespace
 
 int shell_main(int argc, char** argv) {
+    // The command-line sign-in modes end the process before anything else happens.
+    if (const auto code = run_signin_cli(argc, argv)) return *code;
+
     if (!default_to_one("WEBKIT_DISABLE_DMABUF_RENDERER")) return fatal_exit;
     if (!default_to_one("WEBKIT_DISABLE_COMPOSITING_MODE")) return fatal_exit;
 

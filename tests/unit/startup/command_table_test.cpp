@@ -37,11 +37,27 @@ TEST(CommandTable, EveryCommandIsListedOnceWithItsKind) {
         CommandKind kind;
     };
     const Expected expected[] = {
+        {"tts_available", CommandKind::sync},
+        {"tts_speak", CommandKind::sync},
+        {"tts_stop", CommandKind::sync},
         {"torvi_gate_open", CommandKind::sync},
         {"torvi_gate_show", CommandKind::sync},
         {"torvi_app_ready", CommandKind::sync},
         {"torvi_open_app_window", CommandKind::sync},
+        {"torvi_update_begin", CommandKind::sync},
+        {"torvi_update_chunk", CommandKind::sync},
+        {"torvi_update_install", CommandKind::sync},
+        {"torvi_signin_state", CommandKind::sync},
+        {"torvi_window_ctl", CommandKind::async},
+        {"torvi_open_window", CommandKind::async},
+        {"torvi_signin_mint", CommandKind::async},
+        {"torvi_signin_share", CommandKind::async},
+        {"torvi_signin_forget", CommandKind::async},
+        {"torvi_signin_forget_here", CommandKind::async},
     };
+    std::size_t listed = 0;
+    for (std::size_t length = 0; length <= 32; ++length) listed += commands_of_length(length).size();
+    EXPECT_EQ(listed, std::size(expected));
     for (const auto& e : expected) {
         const AppCommand* command = find_command(e.name);
         ASSERT_NE(command, nullptr) << e.name;
