@@ -142,6 +142,17 @@ TEST_F(Keyring, SharesTheEntryWithSecretTool) {
     ASSERT_TRUE(vault_store(ctx, ours));
     EXPECT_EQ(item_count(), 1);
     EXPECT_EQ(secret_tool_lookup(), ours);
+
+    // A second matching item (one more attribute keeps the keyring from replacing): a store leaves one.
+    ASSERT_EQ(run("secret-tool", {"secret-tool", "store", "--label=extra", entry_attributes[0], entry_attributes[1],
+                                  entry_attributes[2], entry_attributes[3], "extra", "1"},
+                  theirs)
+                  .code,
+              0);
+    ASSERT_EQ(item_count(), 2);
+    ASSERT_TRUE(vault_store(ctx, ours));
+    EXPECT_EQ(item_count(), 1);
+    EXPECT_EQ(secret_tool_lookup(), ours);
 }
 
 TEST_F(Keyring, LockedCollectionIsAnErrorNotAMissingEntry) {
