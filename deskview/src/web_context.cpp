@@ -45,6 +45,10 @@ WebContext::WebContext(const AppConfig& config) : assets_(config.assets) {
     data_manager_ = GPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     context_ = GPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+    // Cookies are kept in memory unless given a file; they belong with the rest of the webview data.
+    const std::string cookies = data_dir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager_.get()),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
     register_local_scheme(context_.get(), &assets_);
     trust_certificate(context_.get(), config);

@@ -29,6 +29,10 @@ class FrameworkAppTest(TestappCase):
         self.assertEqual(app.wait_exit(), 0)
         app.wait_line("testapp: exit 0")
 
+    def test_a_window_that_gains_focus_tells_its_listener(self):
+        app, _ = self.open_page()
+        app.wait_line("testapp: focus gained")
+
     def test_exit_from_another_thread_ends_the_loop_with_its_code(self):
         app, page = self.open_page()
         # The program ends before the page could report the answer, so only the exit is awaited.

@@ -16,7 +16,9 @@ class FrameworkIpcTest(TestappCase):
 
     def test_an_async_call_answers_from_the_worker_pool(self):
         _, page = self.open_page()
-        self.assertEqual(page.invoke("test_async", {"value": 7}), (True, {"value": 7, "main_thread": False}))
+        # The worker asks the window for its title, which is answered from the main thread.
+        self.assertEqual(page.invoke("test_async", {"value": 7}),
+                         (True, {"value": 7, "main_thread": False, "title": "deskview testapp"}))
         # Many at once all come back, each with its own answer.
         answers = page.eval("""
             const calls = [];

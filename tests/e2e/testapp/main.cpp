@@ -3,7 +3,9 @@
 //   test_echo    (sync)  logs "testapp: test_echo PAYLOAD" and answers the payload's "value"
 //                        (or rejects with its "reject" text); raw bytes come back as an array
 //                        of numbers
-//   test_async   (async) answers {"value": ..., "main_thread": false} from the worker pool
+//   test_async   (async) answers {"value": ..., "main_thread": false, "title": T} from the worker
+//                        pool, T being the calling window's title asked from there
+//   test_clear   (async) clears all browsing data from the worker pool
 //   test_length  (sync)  answers the length of "data": the raw bytes, or the string's bytes
 //   test_exit    (sync)  asks the app, from another thread, to exit with "code"
 //   test_declined        allowed by the table, handled by nobody
@@ -96,7 +98,7 @@ deskview::Acl permission_table() {
     for (const char* remote : {"https://localhost:8443", "https://127.0.0.1:8443"})
         entries.push_back({ExecutionContext{false, must(UrlPattern::compile(remote))}, windows, {}, std::nullopt});
     Acl acl;
-    for (const char* key : {"test_echo", "test_async", "test_length", "test_exit", "test_declined", "plugin:event|listen",
+    for (const char* key : {"test_echo", "test_async", "test_length", "test_exit", "test_clear", "test_declined", "plugin:event|listen",
                             "plugin:event|unlisten", "plugin:event|emit", "plugin:nothing|here"})
         acl.allowed[key] = entries;
     return acl;
@@ -123,8 +125,19 @@ bool handle(deskview::Invoke& call) {
         deskview::App& app = call.app();
         app.spawn([&app, call = std::move(call)]() mutable {
             deskview::Json answer = {{"value", call.json().value("value", deskview::Json())},
-                                     {"main_thread", app.on_main_thread()}};
+                                     {"main_thread", app.on_main_thread()},
+                                     {"title", call.window().title().value_or("(no window)")}};
             call.resolve(std::move(answer));
+        });
+        return true;
+    }
+    if (name == "test_clear") {
+        call.app().spawn([call = std::move(call)]() mutable {
+            auto cleared = call.window().clear_all_browsing_data();
+            if (cleared)
+                call.resolve(nullptr);
+            else
+                call.reject(cleared.error());
         });
         return true;
     }
@@ -200,6 +213,7 @@ int main(int argc, char** argv) {
         auto created = app.create_window(window);
         if (!created) return std::unexpected(created.error());
         log_loads(app, options.label);
+        created->on_focus_gained([] { std::fprintf(stderr, "testapp: focus gained\n"); });
         std::fprintf(stderr, "testapp: ready\n");
         return {};
     };
