@@ -4,6 +4,7 @@ inside the session (see tests/e2e/session and README.md)."""
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -214,6 +215,32 @@ class E2ETestCase(unittest.TestCase):
             self.platform = FakePlatform().start()
             self.addCleanup(self.platform.stop)
         self.addCleanup(self._stop_programs)
+        self.addCleanup(self._report_failure)  # runs first: the programs still run
+
+    def _report_failure(self):
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = [t for t, _ in getattr(result, "failures", []) + getattr(result, "errors", [])]
+        # A failed subtest is recorded under its own object, whose test_case is this test.
+        if not any(t is self or getattr(t, "test_case", None) is self for t in failed):
+            return
+        lines = [f"--- {self.id()} failed; what the session saw:"]
+        try:
+            lines.append(f"screenshot: {self.screenshot('failure')}")
+        except (OSError, subprocess.SubprocessError) as e:
+            lines.append(f"no screenshot: {e}")
+        for p in self.programs:
+            lines.append(f"program {quote(p.argv)}: exit {p.returncode}")
+            for stream in ("stdout", "stderr"):
+                with p.cond:
+                    tail = p.lines[stream][-60:]
+                lines += [f"  {stream}: {line}" for line in tail]
+        if self.platform is not None:
+            with self.platform.cond:
+                requests = self.platform.requests[-30:]
+                pages = list(self.platform.pages.values())[-10:]
+            lines += [f"request: {r.method} {r.scheme}:{r.port}{r.target}" for r in requests]
+            lines += [f"page: {p!r} loaded={p.loaded}" for p in pages]
+        sys.stderr.write("\n".join(lines) + "\n")
 
     def _stop_programs(self):
         for p in reversed(self.programs):
@@ -284,6 +311,19 @@ class E2ETestCase(unittest.TestCase):
         argv = ["xdotool", "search", "--onlyvisible"] + (["--name", name] if name else ["--name", ""])
         out = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         return [int(x) for x in out.split()]
+
+
+def lock_keyring():
+    """Locks the session keyring's login collection (as a user locking it would). There is no way back
+    without a prompt, so a test that locks it belongs in a file of its own or runs last in its file."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                    "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                    "array:objpath:/org/freedesktop/secrets/collection/login"],
+                   check=True, stdout=subprocess.DEVNULL, timeout=30)
+
+
+def quote(argv):
+    return " ".join(shlex.quote(a) for a in argv)
 
 
 def screenshot(path):

@@ -43,6 +43,18 @@ class SessionTest(unittest.TestCase):
                                 capture_output=True, text=True, timeout=30)
         self.assertEqual((lookup.returncode, lookup.stdout), (0, "s3cret"), lookup.stderr)
 
+    def test_locked_keyring_hides_its_secrets(self):
+        # In a session of its own: locking cannot be undone without a prompt.
+        script = ("import subprocess, harness\n"
+                  "lookup = ['secret-tool', 'lookup', 'service', 'harness-test', 'username', 'u']\n"
+                  "subprocess.run(lookup[:1] + ['store', '--label=l'] + lookup[2:], input='v', text=True, check=True)\n"
+                  "before = subprocess.run(lookup, capture_output=True, text=True).stdout\n"
+                  "harness.lock_keyring()\n"
+                  "after = subprocess.run(lookup, capture_output=True, text=True).stdout\n"
+                  "print(repr((before, after)))\n")
+        r = session("--", sys.executable, "-c", script, env=dict(os.environ, PYTHONPATH=HERE))
+        self.assertEqual((r.returncode, r.stdout.strip()), (0, repr(("v", ""))), r.stderr)
+
     def test_environment_is_fresh_and_private(self):
         root = os.environ["TORVI_SESSION_DIR"]
         for var in ("HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
