@@ -60,7 +60,9 @@ class GateAndReadinessTest(E2ETestCase):
 
 class SecondInstanceTest(E2ETestCase):
     def test_starts_the_program_on_the_normalised_address(self):
-        shell = self.start_shell()
+        # The second instance inherits the environment as the first left it: a WebKit switch that was
+        # present stays as it was, an absent one is "1".
+        shell = self.start_shell(env={"WEBKIT_DISABLE_DMABUF_RENDERER": "", "WEBKIT_DISABLE_COMPOSITING_MODE": None})
         page = self.platform.wait_page(name="demo")
         self.assertEqual(page.invoke("torvi_open_app_window", {"url": "https://127.0.0.1:8443/app/morvane?x=1"}),
                          (False, "foreign host refused"))
@@ -77,6 +79,10 @@ class SecondInstanceTest(E2ETestCase):
         pid = started[0]
         self.assertNotEqual(table[pid][0], shell.pid)  # not the caller's child: nothing to reap
         self.assertEqual(os.readlink(f"/proc/{pid}/fd/2"), os.readlink(f"/proc/{shell.pid}/fd/2"))
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            environment = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
+        self.assertEqual((environment.get(b"WEBKIT_DISABLE_DMABUF_RENDERER"), environment.get(b"WEBKIT_DISABLE_COMPOSITING_MODE")),
+                         (b"", b"1"))
         self.assertEqual([p for p, (parent, state, _) in table.items() if parent == shell.pid and state == "Z"], [])
         # Nothing was started for the refused addresses: the only other instance is the accepted one.
         self.assertEqual(sorted(p for p in table if executable(p) == executable(shell.pid)), sorted([shell.pid, pid]))
