@@ -296,9 +296,10 @@ TEST_F(NoSecretService, SilentServiceFailsWithinTheBound) {
 // The command-line modes as a process. The program's platform is the loopback one on port 8443.
 class Cli : public Keyring {
 protected:
-    Finished cli(std::vector<std::string> argv, const std::map<std::string, std::optional<std::string>>& env = {}) {
-        argv.insert(argv.begin(), SIGNIN_CLI_PROGRAM);
-        return run(SIGNIN_CLI_PROGRAM, argv, {}, env);
+    Finished cli(std::vector<std::string> argv, const std::map<std::string, std::optional<std::string>>& env = {},
+                 const std::string& program = SIGNIN_CLI_PROGRAM) {
+        argv.insert(argv.begin(), program);
+        return run(program, argv, {}, env);
     }
     void store(const std::string& text) { ASSERT_TRUE(vault_store(context(), text)); }
 };
@@ -349,8 +350,8 @@ TEST_F(Cli, NearMissesAreNoFlags) {
     store(stored);
     for (const std::string arg : {"--TORVI-SIGNOUT", "--torvi-signout=1", "--torvi-signout ", "--torvi-signin-state=",
                                   " --torvi-signin-state", "-torvi-signout", "--torvi-signou"})
-        expect_output(cli({arg}), 3, "start-up goes on\n");
-    expect_output(cli({}), 3, "start-up goes on\n");
+        expect_output(cli({arg}, {}, SIGNIN_CLI_DRIVER), 3, "start-up goes on\n");
+    expect_output(cli({}, {}, SIGNIN_CLI_DRIVER), 3, "start-up goes on\n");
     EXPECT_EQ(secret_tool_lookup(), stored);
     EXPECT_FALSE(fs::exists(dir / "signed-out-at"));
 }
