@@ -1,0 +1,105 @@
+"""The offline page: shown when the platform cannot be reached, back on the start address by itself
+once the platform answers, and at once on its button."""
+
+import socket
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import E2ETestCase, FakePlatform
+
+BACKGROUND = "#0B1220"
+BUTTON = "#2F8F5B"
+
+
+class ClosingListener:
+    """Accepts connections on the platform's port and closes them at once, noting when each came."""
+
+    def __init__(self, port=8443):
+        self.times = []
+        self.sockets = []
+        for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
+            s = socket.socket(family, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                s.bind((host, port))
+            except OSError:
+                if family == socket.AF_INET6:
+                    s.close()
+                    continue  # no IPv6 loopback: "localhost" is 127.0.0.1 only
+                raise
+            s.listen(16)
+            self.sockets.append(s)
+            threading.Thread(target=self._accept, args=(s,), daemon=True).start()
+
+    def _accept(self, s):
+        while True:
+            try:
+                conn, _ = s.accept()
+            except OSError:
+                return
+            self.times.append(time.monotonic())
+            conn.close()
+
+    def close(self):
+        for s in self.sockets:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
+
+
+class OfflinePageTest(E2ETestCase):
+    start_platform = False
+
+    def screen_column(self, path):
+        """The colours of the screen's middle column, top to bottom."""
+        width, height = map(int, subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.PIPE,
+                                                text=True, check=True).stdout.split())
+        out = subprocess.run(["convert", path, "-crop", f"1x{height}+{width // 2}+0", "+repage", "-depth", "8",
+                              "txt:-"], stdout=subprocess.PIPE, text=True, check=True).stdout
+        colours = [line.split()[2] for line in out.splitlines()[1:]]
+        return width // 2, colours
+
+    def wait_offline_page(self, name):
+        """Waits until the screen shows the offline page; the middle of its button."""
+        def shown():
+            x, colours = self.screen_column(self.screenshot(name))
+            button = [y for y, c in enumerate(colours) if c.upper() == BUTTON]
+            if colours.count(BACKGROUND) > len(colours) // 2 and button:
+                return x, (button[0] + button[-1]) // 2
+            return None
+        return self.wait_for("the offline page on the screen", shown, interval=0.2)
+
+    def start_platform_now(self):
+        self.platform = FakePlatform().start()
+        self.addCleanup(self.platform.stop)
+
+    def test_shown_while_nothing_listens_then_back_by_itself(self):
+        self.start_shell()
+        self.wait_offline_page("offline")  # artifact: right to left, Persian and English lines, "error 12"
+        self.start_platform_now()
+        request = self.platform.wait_request(path="/app/morvane", timeout=30)
+        self.assertEqual(request.raw_query, "standalone=1&sv=1.0.0.2")
+        self.platform.wait_page(name="demo", loaded=True)
+
+    def test_button_retries_at_once(self):
+        listener = ClosingListener()
+        self.addCleanup(listener.close)
+        self.start_shell()
+        self.wait_for("the first connection", lambda: listener.times)
+        x, y = self.wait_offline_page("offline-closed")
+        listener.close()
+        last_failure = listener.times[-1]
+        self.start_platform_now()
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+        request = self.platform.wait_request(path="/app/morvane", timeout=30)
+        # The page's own timer runs 10 s after the page was last shown; the click must come first.
+        self.assertLess(request.time - last_failure, 10.0, "the retry came from the timer, not the button")
+        self.platform.wait_page(name="demo", loaded=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
