@@ -1,5 +1,7 @@
 #include "main/speech_process.hpp"
 
+#include <sys/wait.h>
+
 #include <glib.h>
 
 namespace {
