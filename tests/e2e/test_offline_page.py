@@ -100,6 +100,22 @@ class OfflinePageTest(E2ETestCase):
         self.assertLess(request.time - last_failure, 10.0, "the retry came from the timer, not the button")
         self.platform.wait_page(name="demo", loaded=True)
 
+    def test_navigation_cancelled_by_a_newer_one_is_left_alone(self):
+        self.start_platform_now()
+        self.platform.route("/slow", body="late", delay=20)
+        self.start_shell()
+        page = self.platform.wait_page(name="demo", loaded=True)
+        # A page that has started a navigation can no longer be driven from here, so it starts the
+        # newer navigation itself, well after the first one's request went out.
+        page.start("location.href = '/slow';"
+                   "setTimeout(() => location.href = '/app/morvane?standalone=1&sv=1.0.0.2&newer=1', 2000);")
+        slow = self.platform.wait_request(path="/slow")
+        # An offline page shown for the cancelled load would have stopped the newer one; its own
+        # retry would then bring the start address without "newer".
+        newer = self.platform.wait_page(name="demo", after=page, loaded=True)
+        self.assertEqual(newer.eval("return location.search;"), "?standalone=1&sv=1.0.0.2&newer=1")
+        request = self.platform.wait_request(path="/app/morvane", match=lambda r: "newer" in r.raw_query)
+        self.assertLess(slow.time, request.time, "the first navigation was not under way when replaced")
 
 if __name__ == "__main__":
     unittest.main()
