@@ -33,6 +33,13 @@ return {available, pong};
 """
 
 
+def started(tool, count):
+    """The arguments of the tool's first `count` calls in the order they were started. The speaking
+    process is not waited for, so its record may come after a later call's; process ids in the
+    session's own process namespace are handed out in order."""
+    return [c["argv"] for c in sorted(tool.wait_calls(count), key=lambda c: c["pid"])]
+
+
 def post(page, *messages):
     """Posts torvi.tts.* messages from the page as the panel does."""
     code = "\n".join(f"window.parent.postMessage({json.dumps(m)}, '*');" for m in messages)
@@ -52,18 +59,17 @@ class SpeechBridgeTest(E2ETestCase):
         self.assertEqual(which.calls()[0]["argv"], ["spd-say"])
 
         post(page, {"type": "torvi.tts.speak", "text": "  سلام دنیا  "})
-        self.assertEqual([c["argv"] for c in spd.wait_calls(2)],
-                         [["-C"], ["-r", "0", "-l", "fa", "--", "سلام دنیا"]])
+        self.assertEqual(started(spd, 2), [["-C"], ["-r", "0", "-l", "fa", "--", "سلام دنیا"]])
 
         # Two speaks in a row: the second cancels the first before it starts its own process.
         post(page, {"type": "torvi.tts.speak", "text": "one", "lang": "en_US", "rate": 1.5},
              {"type": "torvi.tts.speak", "text": "two", "lang": "", "rate": 7})
-        self.assertEqual([c["argv"] for c in spd.wait_calls(6)[2:]],
+        self.assertEqual(started(spd, 6)[2:],
                          [["-C"], ["-r", "50", "-l", "en", "--", "one"],
                           ["-C"], ["-r", "0", "-l", "", "--", "two"]])
 
         post(page, {"type": "torvi.tts.stop"})
-        self.assertEqual(spd.wait_calls(7)[6]["argv"], ["-C"])
+        self.assertEqual(started(spd, 7)[6], ["-C"])
 
     def test_text_beginning_with_a_dash_is_spoken_as_text(self):
         self.fake_tool("which")
@@ -71,8 +77,7 @@ class SpeechBridgeTest(E2ETestCase):
         page = self.start_panel()
         self.assertTrue(page.eval(PING_AND_WAIT_FOR_PONG))
         post(page, {"type": "torvi.tts.speak", "text": "--output-module=x -C"})
-        self.assertEqual([c["argv"] for c in spd.wait_calls(2)],
-                         [["-C"], ["-r", "0", "-l", "fa", "--", "--output-module=x -C"]])
+        self.assertEqual(started(spd, 2), [["-C"], ["-r", "0", "-l", "fa", "--", "--output-module=x -C"]])
 
     def test_without_the_tool_no_pong_and_nothing_started(self):
         which = self.fake_tool("which", exit_code=1)
