@@ -43,6 +43,13 @@ class GateAndReadinessTest(E2ETestCase):
         own = self.platform.wait_page(name="demo", origin="https://localhost:8443")
         for command in (*GATE, "torvi_app_ready"):
             self.assertEqual(own.invoke(command), (True, None), command)
+            # They take no argument, so a raw-bytes payload works as well.
+            raw = own.eval(f"return await window.__DESKVIEW__.core.invoke({command!r}, new Uint8Array([1, 2]));")
+            self.assertIsNone(raw, command)
+
+        # Granted by the permission data, but no command of the shell: the framework's not-found answer.
+        for command in ("oxel_devtools", "oxel_private_window", "oxel_set_options"):
+            self.assertEqual(own.invoke(command), (False, f"Command {command} not found"), command)
 
         # The sibling host is granted by the permission data but is not the panel's host.
         self.open_on(own, "https://127.0.0.1:8443/app/morvane?standalone=1&sv=1.0.0.2")
@@ -67,6 +74,12 @@ class SecondInstanceTest(E2ETestCase):
         self.assertEqual(page.invoke("torvi_open_app_window", {"url": "https://127.0.0.1:8443/app/morvane?x=1"}),
                          (False, "foreign host refused"))
         self.assertEqual(page.invoke("torvi_open_app_window", {"url": "notaurl"}), (False, "bad address"))
+        for args in ({}, {"url": None}, {"url": 5}, {"href": "https://localhost:8443/app/morvane"}):
+            ok, text = page.invoke("torvi_open_app_window", args)
+            self.assertFalse(ok, args)
+            self.assertIn("url", text, args)  # the framework's argument text names the key
+        raw = page.start("return await window.__DESKVIEW__.core.invoke('torvi_open_app_window', new Uint8Array([104]));")
+        self.assertFalse(raw.wait_outcome()[0])
 
         self.assertEqual(page.invoke("torvi_open_app_window", {"url": "https://LOCALHOST:8443/app/morvane?second=1"}),
                          (True, None))
