@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from fake_platform import FakePlatform  # noqa: E402
+from signin_platform import SigninService  # noqa: E402
 
 PAGE_DEADLINE = 60
 
@@ -31,7 +32,9 @@ def shell_path(build):
 def start_platform(build):
     loopback = os.path.join(build, "loopback")
     try:
-        return FakePlatform(os.path.join(loopback, "cert.pem"), os.path.join(loopback, "key.pem")).start()
+        platform = FakePlatform(os.path.join(loopback, "cert.pem"), os.path.join(loopback, "key.pem")).start()
+        platform.signin = SigninService(platform)
+        return platform
     except FileNotFoundError:
         say(f"no loopback certificate in {loopback} (build first: ./dev build)")
     except OSError as e:
