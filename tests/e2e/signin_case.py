@@ -10,6 +10,7 @@ import unittest
 
 from harness import E2ETestCase, loopback_shell
 from signin_platform import USER_ID, SigninService
+from stamp_reads import StampReads
 
 SERVICE = "ir.torvi.desktop.signin"
 LOG = "[torvi-signin] "
@@ -84,6 +85,13 @@ class SigninCase(E2ETestCase):
                 return int(f.read().strip())
         except (OSError, ValueError):
             return 0
+
+    def watch_stamp_reads(self):
+        """Counts the reads of the stamp from now on (see stamp_reads.py); makes the shared directory."""
+        os.makedirs(self.dir, mode=0o700, exist_ok=True)
+        reads = StampReads(self.dir)
+        self.addCleanup(reads.close)
+        return reads
 
     def hold_lock(self):
         """A fresh device.lock as another app holding it would leave."""
