@@ -1,9 +1,23 @@
 #include "main/window_commands.hpp"
 
+#include <chrono>
+#include <cmath>
+#include <thread>
+
 #include "deskview/invoke.hpp"
 #include "main/window_rules.hpp"
 
 namespace {
+
+// The window manager applies restoring and resizing some time after they are asked for, and
+// centring measures the window as it is now; so "size" lets each step take effect (for a bounded
+// time) before the next. This runs on a worker thread, never on the main loop.
+template <class Done>
+void settle(Done done) {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+}
 
 deskview::Result<void> run(WindowOp op, const deskview::Window& window, std::optional<double> width,
                            std::optional<double> height) {
@@ -11,8 +25,17 @@ deskview::Result<void> run(WindowOp op, const deskview::Window& window, std::opt
         case WindowOp::size: {
             (void)window.set_fullscreen(false);
             (void)window.unmaximize();
-            auto sized = window.set_inner_size(resize_size(width, height));
-            if (sized) (void)window.center();
+            settle([&] { return !window.is_fullscreen().value_or(false) && !window.is_maximized().value_or(false); });
+            const deskview::LogicalSize size = resize_size(width, height);
+            auto sized = window.set_inner_size(size);
+            if (sized) {
+                settle([&] {
+                    const auto now = window.inner_size();
+                    return !now || (std::abs(now->width - std::trunc(size.width)) < 1 &&
+                                    std::abs(now->height - std::trunc(size.height)) < 1);
+                });
+                (void)window.center();
+            }
             return sized;
         }
         case WindowOp::close:
