@@ -25,6 +25,20 @@ constexpr std::array<std::int8_t, 256> make_table() {
 
 constexpr std::array<std::int8_t, 256> table = make_table();
 
+// For the fast path: the value of a character already shifted into its place in a group of four,
+// or a flag bit above the 24 data bits for anything that is not a plain value.
+constexpr std::uint32_t not_plain = 1u << 24;
+
+constexpr std::array<std::uint32_t, 256> make_shifted(int shift) {
+    std::array<std::uint32_t, 256> out{};
+    for (int c = 0; c < 256; ++c)
+        out[c] = table[c] >= 0 ? static_cast<std::uint32_t>(table[c]) << shift : not_plain;
+    return out;
+}
+
+constexpr std::array<std::uint32_t, 256> shifted0 = make_shifted(18), shifted1 = make_shifted(12),
+                                         shifted2 = make_shifted(6), shifted3 = make_shifted(0);
+
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> decode_update_base64(std::string_view text) {
@@ -38,15 +52,17 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_update_base64(std::
     while (i < n) {
         // Fast path for whole groups of four plain characters on a byte boundary; pieces are large.
         if (pending == 0) {
+            std::uint8_t* dst = out.data() + o;
             while (i + 4 <= n) {
-                const int a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]], d = table[in[i + 3]];
-                if ((a | b | c | d) < 0) break;
-                const auto v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
-                out[o++] = static_cast<std::uint8_t>(v >> 16);
-                out[o++] = static_cast<std::uint8_t>(v >> 8);
-                out[o++] = static_cast<std::uint8_t>(v);
+                const std::uint32_t v = shifted0[in[i]] | shifted1[in[i + 1]] | shifted2[in[i + 2]] | shifted3[in[i + 3]];
+                if (v & not_plain) break;
+                dst[0] = static_cast<std::uint8_t>(v >> 16);
+                dst[1] = static_cast<std::uint8_t>(v >> 8);
+                dst[2] = static_cast<std::uint8_t>(v);
+                dst += 3;
                 i += 4;
             }
+            o = static_cast<std::size_t>(dst - out.data());
             if (i == n) break;
         }
         const std::int8_t value = table[in[i++]];

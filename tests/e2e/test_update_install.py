@@ -1,0 +1,53 @@
+"""Self-update hand-over: the finished installer is started the way its kind asks for, and the shell
+ends with exit code 0 shortly after so that the installer can replace it."""
+
+import base64
+import os
+import tempfile
+import time
+
+from harness import E2ETestCase
+
+
+class UpdateInstallTest(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.tmp = tempfile.mkdtemp(prefix="tmpdir-", dir=os.environ["TORVI_SESSION_DIR"])
+
+    def download(self, filename, content):
+        shell = self.start_shell(env={"TMPDIR": self.tmp})
+        page = self.platform.wait_page(name="demo", loaded=True, timeout=90)
+        ok, path = page.invoke("torvi_update_begin", {"filename": filename, "total": len(content)})
+        self.assertTrue(ok, path)
+        self.assertEqual(page.invoke("torvi_update_chunk", {"data": base64.b64encode(content).decode()}),
+                         (True, len(content)))
+        return shell, page, path
+
+    def test_a_package_goes_to_the_desktop_opener_and_the_shell_ends(self):
+        opener = self.fake_tool("xdg-open")
+        shell, page, path = self.download("torvi_1.2_amd64.deb", b"!<arch>\n" + bytes(range(256)))
+        asked = time.monotonic()
+        self.assertEqual(page.invoke("torvi_update_install"), (True, path))
+        self.assertEqual(opener.wait_calls(1)[0]["argv"], [path])
+        self.assertEqual(shell.wait_exit(), 0)
+        # The installer gets its head start before the shell goes.
+        self.assertGreaterEqual(time.monotonic() - asked, 0.9)
+
+    def test_an_appimage_is_made_executable_and_runs(self):
+        marker = os.path.join(self.tmp, "installer-ran")
+        script = f"#!/bin/sh\necho \"$0\" > {marker}\n".encode()
+        shell, page, path = self.download("Torvi-1.2.AppImage", script)
+        self.assertEqual(page.invoke("torvi_update_install"), (True, path))
+        self.wait_for("the installer's marker", lambda: os.path.exists(marker) and os.path.getsize(marker))
+        with open(marker) as f:
+            self.assertEqual(f.read().strip(), path)
+        self.assertTrue(os.stat(path).st_mode & 0o100)
+        self.assertEqual(shell.wait_exit(), 0)
+
+    def test_a_windows_installer_cannot_start_and_the_shell_keeps_running(self):
+        shell, page, path = self.download("Setup 2 (1).EXE", b"MZ" + bytes(64))
+        self.assertTrue(path.endswith("/Setup21.EXE"), path)
+        self.assertEqual(page.invoke("torvi_update_install"), (False, "Failed to start installer: No such file or directory"))
+        # Still answering: the same refusal again, and no exit on the way.
+        self.assertEqual(page.invoke("torvi_update_install"), (False, "Failed to start installer: No such file or directory"))
+        self.assertIsNone(shell.returncode)
