@@ -57,14 +57,22 @@ WindowHost* AppImpl::find_window(std::string_view label) {
 void AppImpl::window_destroyed(const std::string& label) {
     auto it = windows.find(label);
     if (it == windows.end()) return;
-    auto gone = std::move(it->second);
+    WindowHost* gone = it->second.release();
     windows.erase(it);
     {
         std::lock_guard lock(labels_mutex);
         labels.erase(label);
     }
     events.forget_page(label);
-    gone.reset();
+    // The window may go from inside one of its own signals (a call's handler closing it): the host is
+    // deleted once that emission is over.
+    gone->detach();
+    g_idle_add(
+        [](gpointer host) -> gboolean {
+            delete static_cast<WindowHost*>(host);
+            return G_SOURCE_REMOVE;
+        },
+        gone);
     if (windows.empty() && !exit_requested.exchange(true)) quit(0);
 }
 

@@ -6,30 +6,45 @@ namespace deskview::detail {
 
 namespace {
 
+// The first argument error of the call, if any.
+std::optional<std::string> first_error(const auto&... results) {
+    for (const std::string* error : {(results ? nullptr : &results.error())...})
+        if (error) return *error;
+    return std::nullopt;
+}
+
 bool handle_event_command(std::string_view command, Invoke& call) {
     AppImpl& app = call.app().impl();
+    const std::string& window = call.window().label();
     auto event = call.arg_string("event");
     if (command == "listen") {
         auto handler = call.arg_u64("handler");
-        if (!event) return call.reject(event.error()), true;
-        if (!handler) return call.reject(handler.error()), true;
-        app.events.add_page_listener(call.window().label(), *event, *handler);
-        call.resolve(*handler);
+        if (auto error = first_error(event, handler)) {
+            call.reject(*error);
+        } else {
+            app.events.add_page_listener(window, *event, *handler);
+            call.resolve(*handler);
+        }
         return true;
     }
     if (command == "unlisten") {
         auto id = call.arg_u64("eventId");
-        if (!event) return call.reject(event.error()), true;
-        if (!id) return call.reject(id.error()), true;
-        app.events.remove_page_listener(call.window().label(), *event, *id);
-        call.resolve(nullptr);
+        if (auto error = first_error(event, id)) {
+            call.reject(*error);
+        } else {
+            app.events.remove_page_listener(window, *event, *id);
+            call.resolve(nullptr);
+        }
         return true;
     }
     if (command == "emit") {
-        if (!event) return call.reject(event.error()), true;
-        auto payload = call.arg_json("payload");
-        call.app().emit(*event, payload ? std::move(*payload) : Json());
-        call.resolve(nullptr);
+        if (!event) {
+            call.reject(event.error());
+        } else {
+            auto payload = call.arg_json("payload");
+            call.app().emit(*event, payload ? std::move(*payload) : Json());
+            call.resolve(nullptr);
+        }
         return true;
     }
     return false;

@@ -89,7 +89,7 @@ void WindowHost::on_destroy(GtkWidget*, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
     host->destroyed_ = true;
     const std::string label = host->label_;
-    // Destroys this host: nothing of it may be touched after this line.
+    // Hands this host over for deletion; nothing of it is used after this line.
     host->app_.window_destroyed(label);
 }
 

@@ -43,6 +43,8 @@ public:
 
     void run_script(const std::string& script);
     void add_focus_listener(std::function<void()> listener);
+    // Stops every reaction of the window; for a window that is gone.
+    void detach() { connections_.clear(); }
     // Keeps a reply that must never be answered for as long as the window lives.
     void keep_unanswered(std::unique_ptr<ReplyRef> reply);
 
