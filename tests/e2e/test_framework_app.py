@@ -33,6 +33,13 @@ class FrameworkAppTest(TestappCase):
         app, _ = self.open_page()
         app.wait_line("testapp: focus gained")
 
+    def test_every_window_carries_the_default_icon(self):
+        self.open_page()
+        window = self.wait_for("the test window", lambda: self.window_ids("deskview testapp"))
+        icon = subprocess.run(["xprop", "-id", str(window[0]), "_NET_WM_ICON"], stdout=subprocess.PIPE,
+                              text=True, check=True).stdout
+        self.assertIn("Icon (16 x 16)", icon)
+
     def test_exit_from_another_thread_ends_the_loop_with_its_code(self):
         app, page = self.open_page()
         # The program ends before the page could report the answer, so only the exit is awaited.

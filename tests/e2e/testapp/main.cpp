@@ -165,6 +165,20 @@ bool handle(deskview::Invoke& call) {
     return false;
 }
 
+// A 16 x 16 window icon: a red square on blue.
+const std::vector<std::uint8_t>& icon_pixels() {
+    static const std::vector<std::uint8_t> pixels = [] {
+        std::vector<std::uint8_t> rgba;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool inner = x >= 4 && x < 12 && y >= 4 && y < 12;
+                rgba.insert(rgba.end(), {std::uint8_t(inner ? 255 : 0), 0, std::uint8_t(inner ? 0 : 255), 255});
+            }
+        return rgba;
+    }();
+    return pixels;
+}
+
 void log_loads(deskview::App& app, const std::string& label) {
     auto window = app.get_window(label);
     if (!window) return;
@@ -199,6 +213,7 @@ int main(int argc, char** argv) {
         if (!file) return std::nullopt;
         return std::vector<std::uint8_t>(file->data, file->data + file->size);
     };
+    config.default_window_icon = deskview::Icon{16, 16, icon_pixels().data()};
     config.permissions = permission_table();
     config.trusted_hosts = options.trusted;
     config.trusted_cert_pem = read_file(TESTAPP_CERT);
