@@ -1,8 +1,10 @@
 """The offline page: shown when the platform cannot be reached, back on the start address by itself
 once the platform answers, and at once on its button."""
 
+import os
 import socket
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -99,6 +101,19 @@ class OfflinePageTest(E2ETestCase):
         # The page's own timer runs 10 s after the page was last shown; the click must come first.
         self.assertLess(request.time - last_failure, 10.0, "the retry came from the timer, not the button")
         self.platform.wait_page(name="demo", loaded=True)
+
+    def test_shown_for_a_certificate_the_shell_does_not_trust(self):
+        folder = tempfile.mkdtemp(dir=os.environ["TORVI_SESSION_DIR"])
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                        "-keyout", key, "-out", cert], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        untrusted = FakePlatform(cert=cert, key=key).start()
+        self.addCleanup(untrusted.stop)
+        self.start_shell()
+        self.wait_offline_page("offline-untrusted")  # artifact: "error 5", an unknown issuer
+        self.assertEqual(untrusted.requests_to("/app/morvane"), [])
 
     def test_navigation_cancelled_by_a_newer_one_is_left_alone(self):
         self.start_platform_now()
