@@ -8,7 +8,7 @@ demo.section("IPC round trip", "Calls the shell's torvi_app_ready command and ti
     },
   },
   {
-    label: "Call an unknown command",
+    label: "Call a command nobody allowed",
     run: async () => demo.api().core.invoke("demo_no_such_command", {}),
   },
 ]);
