@@ -135,7 +135,8 @@ return {begin, first, second, install};
         self.assertEqual(answers["first"], [True, 512 * 1024])
         self.assertEqual(answers["second"], [False, "No space left on device"])
         self.assertEqual(answers["install"], [False, "incomplete download"])
-        self.assertEqual(page.invoke("torvi_update_chunk", {"data": "QQ"}, ), (False, "No space left on device"))
+        self.assertEqual(page.invoke("torvi_update_chunk", {"data": ""}), (True, 512 * 1024))  # count unchanged
+        self.assertEqual(page.invoke("torvi_update_chunk", {"data": "QQ"}), (False, "No space left on device"))
         self.assertEqual(page.invoke("torvi_update_install"), (False, "incomplete download"))
         self.assertIsNone(shell.returncode)
 
