@@ -176,6 +176,37 @@ std::string resolve_dots(std::string_view path) {
     return out;
 }
 
+// The path, query and fragment exactly as the (cleaned) input writes them. GUri normalises these
+// components when it parses (it decodes escapes of unreserved characters and changes the case of hex
+// digits), which a browser's parser never does, so they are taken from the text itself.
+struct RawTail {
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+};
+
+RawTail raw_tail(std::string_view input) {
+    std::size_t start = input.find(':') + 1;
+    if (input.substr(start).starts_with("//")) {
+        start = input.find_first_of("/?#", start + 2);
+        if (start == std::string_view::npos) start = input.size();
+    }
+    std::string_view rest = input.substr(start);
+    RawTail tail;
+    const auto hash = rest.find('#');
+    if (hash != std::string_view::npos) {
+        tail.fragment = std::string(rest.substr(hash + 1));
+        rest = rest.substr(0, hash);
+    }
+    const auto question = rest.find('?');
+    if (question != std::string_view::npos) {
+        tail.query = std::string(rest.substr(question + 1));
+        rest = rest.substr(0, question);
+    }
+    tail.path = std::string(rest);
+    return tail;
+}
+
 }  // namespace
 
 std::optional<Url> parse(std::string_view text) {
@@ -212,12 +243,12 @@ std::optional<Url> parse(std::string_view text) {
     int port = g_uri_get_port(uri.get());
     if (port >= 0 && !(kind && kind->second == port)) url.port = static_cast<std::uint16_t>(port);
 
-    url.path = g_uri_get_path(uri.get());
+    RawTail tail = raw_tail(*input);
+    url.path = std::move(tail.path);
     if (kind && url.path.empty()) url.path = "/";
     if (url.path.starts_with('/')) url.path = resolve_dots(url.path);
-
-    if (const char* query = g_uri_get_query(uri.get())) url.query = query;
-    if (const char* fragment = g_uri_get_fragment(uri.get())) url.fragment = fragment;
+    url.query = std::move(tail.query);
+    url.fragment = std::move(tail.fragment);
     return url;
 }
 

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://user:secret@example.com/", "https://user:secret@example.com/"},
         Case{"https://user:@example.com/", "https://user@example.com/"},
         Case{"https://example.com/p?a=1&b=%20#frag?x", "https://example.com/p?a=1&b=%20#frag?x"},
+        // escapes are kept as written, as a browser keeps them
+        Case{"https://example.com/%41%7e/%2F?q=%41%7e#%41", "https://example.com/%41%7e/%2F?q=%41%7e#%41"},
         // special-scheme leniency of browsers
         Case{"https:example.com/x", "https://example.com/x"},
         Case{"https:\\\\example.com\\a\\b?c\\d", "https://example.com/a/b?c\\d"},
