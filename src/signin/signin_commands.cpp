@@ -15,9 +15,6 @@
 #include "signin/signin_platform.hpp"
 #include "signin/signin_switch.hpp"
 
-namespace {
-
-// Waits for a job; a job that threw, or was dropped unrun, is "worker".
 JobResult await_job(std::future<JobResult> job) {
     try {
         return job.get();
@@ -25,6 +22,8 @@ JobResult await_job(std::future<JobResult> job) {
         return std::unexpected(std::string("worker"));
     }
 }
+
+namespace {
 
 void answer(deskview::Invoke& call, const JobResult& result) {
     if (result) return call.resolve(*result);

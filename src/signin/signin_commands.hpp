@@ -1,6 +1,8 @@
 // The sign-in commands of the page. torvi_signin_state runs on the main thread; the others run as tasks
 // on the async runtime and await their job on the blocking pool.
 #pragma once
+#include <future>
+
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
 #include "signin/signin_jobs.hpp"
@@ -10,6 +12,9 @@ void torvi_signin_share(deskview::Invoke& call);
 void torvi_signin_state(deskview::Invoke& call);
 void torvi_signin_forget(deskview::Invoke& call);
 void torvi_signin_forget_here(deskview::Invoke& call);
+
+// Waits for a job on the blocking pool; a job that threw, or was dropped unrun, is "worker".
+JobResult await_job(std::future<JobResult> job);
 
 // The part both forget commands share: false at once when shared sign-in is off, else the forget job's
 // result, or "worker" when the job ended without one.
