@@ -31,11 +31,15 @@
     return btoaNative(text);
   }
 
+  // One call is one string: the key, the command as a JSON string, then "j" and the payload's JSON
+  // text or "b" and the raw bytes in Base64, separated by newlines. A single string crosses to the
+  // native side faster than an object.
   function envelope(cmd, args) {
-    if (args instanceof ArrayBuffer) return { key: key, cmd: cmd, bytes: binary(new Uint8Array(args)) };
-    if (isView(args)) return { key: key, cmd: cmd, bytes: binary(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)) };
+    const head = key + '\n' + stringify(String(cmd)) + '\n';
+    if (args instanceof ArrayBuffer) return head + 'b' + binary(new Uint8Array(args));
+    if (isView(args)) return head + 'b' + binary(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
     const text = stringify(args === undefined ? {} : args);
-    return { key: key, cmd: cmd, json: text === undefined ? 'null' : text };
+    return head + 'j' + (text === undefined ? 'null' : text);
   }
 
   // Resolves with the answer, or rejects with the error text as a plain string.

@@ -9,6 +9,24 @@
 
 namespace deskview::detail {
 
+CallMessage parse_call_message(std::string_view text) {
+    CallMessage message;
+    const auto key_end = text.find('\n');
+    if (key_end == std::string_view::npos) return message;
+    message.key = text.substr(0, key_end);
+    text.remove_prefix(key_end + 1);
+    const auto command_end = text.find('\n');
+    Json command = Json::parse(text.substr(0, command_end), nullptr, false);
+    if (command.is_string()) message.command = command.get<std::string>();
+    if (command_end == std::string_view::npos) return message;
+    text.remove_prefix(command_end + 1);
+    if (text.starts_with('j'))
+        message.json = text.substr(1);
+    else if (text.starts_with('b'))
+        message.base64 = text.substr(1);
+    return message;
+}
+
 std::string make_invoke_key() {
     std::array<unsigned char, 32> bits{};
     std::size_t filled = 0;

@@ -11,6 +11,16 @@
 
 namespace deskview::detail {
 
+// A call as the page API sends it: one text "KEY\nCOMMAND\nKIND PAYLOAD", COMMAND being a JSON string,
+// KIND "j" for JSON text or "b" for Base64 bytes (no space between KIND and PAYLOAD).
+struct CallMessage {
+    std::optional<std::string_view> key;  // missing when the text has no newline at all
+    std::string command;                  // empty when missing or not a JSON string
+    std::optional<std::string_view> json;
+    std::optional<std::string_view> base64;
+};
+CallMessage parse_call_message(std::string_view text);
+
 // A fresh invoke key: 256 random bits from the kernel, as 64 lowercase hex digits.
 std::string make_invoke_key();
 

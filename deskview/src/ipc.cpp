@@ -46,42 +46,27 @@ private:
     std::unique_ptr<ReplyHandle> handle_;
 };
 
-GPtr<JSCValue> property(JSCValue* object, const char* name) {
-    return GPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-}
-
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-    auto value = property(object, name);
-    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-    char* text = jsc_value_to_string(value.get());
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
-}
-
-// Raw bytes travel as Base64 text (see page-api.js).
-std::optional<Bytes> bytes_property(JSCValue* object, const char* name) {
-    auto value = property(object, name);
-    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-    GBytes* text = jsc_value_to_string_as_bytes(value.get());
-    if (!text) return std::nullopt;
+// The message's text as UTF-8; empty for a message that is no string.
+std::string message_text(JSCValue* message) {
+    if (!jsc_value_is_string(message)) return {};
+    GBytes* bytes = jsc_value_to_string_as_bytes(message);
+    if (!bytes) return {};
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(text, &size));
-    auto bytes = decode_base64(std::string_view(data ? data : "", size));
-    g_bytes_unref(text);
-    return bytes;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
 }
 
 }  // namespace
 
 void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScriptMessageReply* reply) {
-    const bool object = jsc_value_is_object(message);
-    const std::optional<std::string> key = object ? string_property(message, "key") : std::nullopt;
-    const std::string command = object ? string_property(message, "cmd").value_or("") : "";
+    const std::string text = message_text(message);
+    const CallMessage call_message = parse_call_message(text);
 
-    if (!invoke_key_matches(app.invoke_key, key)) {
+    if (!invoke_key_matches(app.invoke_key, call_message.key)) {
         std::fprintf(stderr, "[deskview] call of \"%s\" from window %s dropped: invalid invoke key\n",
-                     loggable_command(command).c_str(), host.label().c_str());
+                     loggable_command(call_message.command).c_str(), host.label().c_str());
         host.keep_unanswered(std::make_unique<ReplyRef>(reply));
         return;
     }
@@ -91,8 +76,12 @@ void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScrip
     handle->context = GPtr<JSCContext>::retain(jsc_value_get_context(message));
     auto resolver = std::make_shared<ReplyResolver>(app, std::move(handle));
 
-    auto payload = decode_payload(string_property(message, "json"), bytes_property(message, "bytes"));
-    Invoke call(&app.app, Window(&app.app, host.label()), command,
+    std::optional<Bytes> bytes;
+    if (call_message.base64) bytes = decode_base64(*call_message.base64);
+    std::expected<std::variant<Json, Bytes>, std::string> payload =
+        std::unexpected(std::string("the call's bytes are not valid Base64"));
+    if (!call_message.base64 || bytes) payload = decode_payload(call_message.json, std::move(bytes));
+    Invoke call(&app.app, Window(&app.app, host.label()), call_message.command,
                 payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver);
     if (!payload) {
         call.reject(payload.error());

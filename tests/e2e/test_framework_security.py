@@ -8,10 +8,10 @@ import unittest
 from framework_testapp import OTHER_ORIGIN, TOP, TestappCase
 from harness import html_page
 
-DROPPED = re.compile(r'^\[deskview\] call of "test_echo" from window main dropped: invalid invoke key$')
+DROPPED = re.compile(r'^\[deskview\] call of "(test_echo)?" from window main dropped: invalid invoke key$')
 
-# Posts straight to the channel with the given envelope; gives true when any of them was settled by
-# the time a real call made after them has been answered (the channel takes calls in order).
+# Posts the messages straight to the channel; gives how many of them were settled by the time a real
+# call made after them has been answered (the channel takes calls in order).
 FORGED_CALLS = """
     const channel = window.webkit.messageHandlers.deskview;
     let settled = 0;
@@ -23,9 +23,11 @@ FORGED_CALLS = """
 class FrameworkSecurityTest(TestappCase):
     def test_a_forged_or_missing_invoke_key_is_never_answered_and_logged(self):
         app, page = self.open_page()
-        envelopes = [{"key": "0" * 64, "cmd": "test_echo", "json": '{"value":"forged"}'},
-                     {"cmd": "test_echo", "json": '{"value":"keyless"}'},
-                     {"key": None, "cmd": "test_echo", "json": '{"value":"null key"}'}]
+        # The page API's own form (key, command, payload on lines) with a wrong key and with none, and
+        # a message of another shape.
+        envelopes = ["0" * 64 + '\n"test_echo"\nj{"value":"forged"}',
+                     '\n"test_echo"\nj{"value":"keyless"}',
+                     {"cmd": "test_echo", "json": '{"value":"shapeless"}'}]
         settled = page.eval(FORGED_CALLS % (json.dumps(envelopes), "await window.__DESKVIEW__.core.invoke('test_echo', {value: 'real'});"))
         self.assertEqual(settled, 0)
         app.wait_line('testapp: test_echo {"value":"real"}')
@@ -33,6 +35,7 @@ class FrameworkSecurityTest(TestappCase):
         self.assertEqual(len([line for line in err if DROPPED.match(line)]), 3, app.output())
         self.assertNotIn("forged", app.output())
         self.assertNotIn("keyless", app.output())
+        self.assertNotIn("shapeless", app.output())
 
     def test_a_frame_of_another_origin_has_no_page_api(self):
         self.platform.add_page("/t/frame", html_page("<p>frame</p>", name="frame"))
@@ -43,7 +46,8 @@ class FrameworkSecurityTest(TestappCase):
         # The frame can reach the channel itself, but without the key nothing it sends is answered.
         frame.eval("""
             window.__settled = 0;
-            window.webkit.messageHandlers.deskview.postMessage({cmd: 'test_echo', json: '{"value":"from frame"}'})
+            const guess = '0'.repeat(64) + '\\n"test_echo"\\nj{"value":"from frame"}';
+            window.webkit.messageHandlers.deskview.postMessage(guess)
                 .then(() => window.__settled++, () => window.__settled++);""")
         app.wait_line(DROPPED)
         self.assertEqual(top.invoke("test_echo", {"value": "top"}), (True, "top"))

@@ -43,6 +43,36 @@ TEST(InvokeKey, MatchesOnlyTheExactKey) {
     EXPECT_FALSE(invoke_key_matches("", std::string_view("")));  // no key is ever valid
 }
 
+TEST(CallMessage, SplitsKeyCommandAndPayload) {
+    const struct {
+        std::string text;
+        std::optional<std::string> key;
+        std::string command;
+        std::optional<std::string> json;
+        std::optional<std::string> base64;
+    } cases[] = {
+        {"K1\n\"test_echo\"\nj{\"value\":1}", "K1", "test_echo", R"({"value":1})", std::nullopt},
+        {"K1\n\"plugin:event|listen\"\nj{}", "K1", "plugin:event|listen", "{}", std::nullopt},
+        {"K1\n\"upload\"\nbQUJD", "K1", "upload", std::nullopt, "QUJD"},
+        {"K1\n\"upload\"\nb", "K1", "upload", std::nullopt, ""},
+        {"K1\n\"a\\nb\"\nj\"x\ny\"", "K1", "a\nb", "\"x\ny\"", std::nullopt},  // newlines inside JSON stay
+        {"\n\"test_echo\"\nj{}", "", "test_echo", "{}", std::nullopt},
+        {"K1\n\"test_echo\"", "K1", "test_echo", std::nullopt, std::nullopt},
+        {"K1\n\"test_echo\"\nx{}", "K1", "test_echo", std::nullopt, std::nullopt},
+        {"K1\ntest_echo\nj{}", "K1", "", "{}", std::nullopt},  // the command must be a JSON string
+        {"K1\n7\nj{}", "K1", "", "{}", std::nullopt},
+        {"no lines at all", std::nullopt, "", std::nullopt, std::nullopt},
+        {"", std::nullopt, "", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        CallMessage message = parse_call_message(c.text);
+        EXPECT_EQ(message.key, c.key) << c.text;
+        EXPECT_EQ(message.command, c.command) << c.text;
+        EXPECT_EQ(message.json, c.json) << c.text;
+        EXPECT_EQ(message.base64, c.base64) << c.text;
+    }
+}
+
 TEST(CallPayload, JsonTextBytesOrTheEmptyObject) {
     auto object = decode_payload(std::string_view(R"({"b":1,"a":[true]})"), std::nullopt);
     ASSERT_TRUE(object);
