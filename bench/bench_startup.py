@@ -5,9 +5,10 @@ loading the same page.
 Each run starts the program with a fresh HOME and XDG folders and measures from the start of the process
 to the moment the fake platform hears of the page's load event (both programs load the same page with
 the same control script, so that delay is the same on both sides). Resident memory is summed over the
-program and every process it started (the web and network processes), read at that moment, as the
-proportional set size (Pss of /proc/PID/smaps_rollup: shared pages split among the processes that map
-them, so the WebKit libraries mapped by three processes count once); the plain VmRSS sum is printed too.
+program and every process it started (the web and network processes), read at that moment: the Rss of
+each (/proc/PID/smaps_rollup; the WebKit libraries that three processes map count three times, on both
+sides alike), and beside it the private part alone (Private_Clean + Private_Dirty), which does not move
+with what other programs on the machine share.
 Ten runs of each, alternating; medians reported.
 """
 
@@ -46,19 +47,20 @@ def descendants(root):
 
 
 def memory_kib(pids):
-    """(summed Pss, summed Rss) in KiB."""
-    pss = rss = 0
+    """(summed Rss, summed private memory) in KiB."""
+    rss = private = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("Pss:"):
-                        pss += int(line.split()[1])
-                    elif line.startswith("Rss:"):
-                        rss += int(line.split()[1])
-        except OSError:
+                    key, _, value = line.partition(":")
+                    if key == "Rss":
+                        rss += int(value.split()[0])
+                    elif key in ("Private_Clean", "Private_Dirty"):
+                        private += int(value.split()[0])
+        except (OSError, ValueError, IndexError):
             pass
-    return pss, rss
+    return rss, private
 
 
 def stop(proc):
@@ -114,12 +116,12 @@ def main(build):
             bare_runs.append(one_run(platform, [bare, "--trust", cert, platform.demo_url], "demo"))
     st, bt = (statistics.median(r[0] for r in runs) for runs in (shell_runs, bare_runs))
     sm, bm = (statistics.median(r[1][0] for r in runs) for runs in (shell_runs, bare_runs))
-    sr, br = (statistics.median(r[1][1] for r in runs) for runs in (shell_runs, bare_runs))
+    sp, bp = (statistics.median(r[1][1] for r in runs) for runs in (shell_runs, bare_runs))
     print(f"start-up to loaded: shell {st * 1000:.0f} ms vs bare {bt * 1000:.0f} ms (median of {RUNS}): "
           f"ratio {st / bt:.2f} (limit {LIMIT})")
-    print(f"resident memory after load (Pss): shell {sm / 1024:.1f} MiB vs bare {bm / 1024:.1f} MiB "
-          f"(median of {RUNS}): ratio {sm / bm:.2f} (limit {LIMIT}); Rss sum {sr / 1024:.1f} vs "
-          f"{br / 1024:.1f} MiB: ratio {sr / br:.2f}")
+    print(f"resident memory after load: shell {sm / 1024:.1f} MiB vs bare {bm / 1024:.1f} MiB "
+          f"(median of {RUNS}): ratio {sm / bm:.2f} (limit {LIMIT}); private part {sp / 1024:.1f} vs "
+          f"{bp / 1024:.1f} MiB: ratio {sp / bp:.2f}")
     return 0
 
 
