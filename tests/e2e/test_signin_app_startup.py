@@ -13,7 +13,8 @@ class StartupHandoffTest(SigninCase):
         shell = self.start_shell(env=env)
         shell.wait_line("[torvi-signin] start: ")
         self.assertEqual(self.log_lines(shell)[:1], [line])
-        self.platform.wait_page(name="demo", loaded=True)
+        page = self.platform.wait_page(name="demo", loaded=True)
+        self.assertEqual(page.eval("return location.href"), self.platform.demo_url)
         return shell
 
     def test_switched_off_opens_the_start_address_and_touches_nothing(self):

@@ -24,15 +24,21 @@ protected:
 };
 
 TEST_F(SigninJobs, BlankTextsEndBeforeTheLock) {
+    // A shared directory below a plain file: any attempt at the lock would fail there as busy.
+    std::ofstream(dir_ / "file") << "not a directory";
+    const fs::path unusable = dir_ / "file" / "signin";
     for (const char* blank : {"", "   ", "\t\n", "\u00a0", "\u3000 "}) {
         SCOPED_TRACE(blank);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(mint_job({dir_, blank}), JobResult(std::unexpected(std::string("bad-token"))));
-        EXPECT_EQ(adopt_job({dir_, blank}), JobResult(std::unexpected(std::string("bad-ticket"))));
+        EXPECT_EQ(mint_job({unusable, blank}), JobResult(std::unexpected(std::string("bad-token"))));
+        EXPECT_EQ(adopt_job({unusable, blank}), JobResult(std::unexpected(std::string("bad-ticket"))));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "[torvi-signin] mint: bad-token\n[torvi-signin] adopt: bad-ticket\n");
-        EXPECT_TRUE(fs::is_empty(dir_));
     }
+    // The same place for a real token is busy: the lock cannot be taken there.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mint_job({unusable, "at-token"}), JobResult(std::unexpected(std::string("busy"))));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[torvi-signin] mint: busy\n");
 }
 
 TEST_F(SigninJobs, ALockHeldElsewhereIsBusyAndStaysItsOwner) {
