@@ -103,11 +103,14 @@ class SigninCase(E2ETestCase):
 
     def start_panel(self, *args, env=None):
         """The shell, once its panel page has loaded: (shell, page)."""
-        mark = self.platform.pages and max(self.platform.pages) or 0
+        last = self.latest_page()
         shell = self.start_shell(*args, env=env)
-        page = self.platform.wait_page(name="demo", loaded=True)
-        self.assertGreater(page.number, mark)
-        return shell, page
+        return shell, self.platform.wait_page(name="demo", loaded=True, after=last)
+
+    def latest_page(self):
+        """The page registered last (of an earlier shell, say), for wait_page(after=...)."""
+        with self.platform.cond:
+            return self.platform.pages[max(self.platform.pages)] if self.platform.pages else None
 
     def sign_out_elsewhere(self):
         """Another process signs out everywhere; gives the time the stamp was written."""

@@ -10,10 +10,11 @@ from signin_case import SESSION_NEXT, SigninCase
 
 class StartupHandoffTest(SigninCase):
     def start_and_log(self, line, env=None):
+        last = self.latest_page()
         shell = self.start_shell(env=env)
         shell.wait_line("[torvi-signin] start: ")
         self.assertEqual(self.log_lines(shell)[:1], [line])
-        page = self.platform.wait_page(name="demo", loaded=True)
+        page = self.platform.wait_page(name="demo", loaded=True, after=last)
         self.assertEqual(page.eval("return location.href"), self.platform.demo_url)
         return shell
 
