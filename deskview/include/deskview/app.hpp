@@ -107,7 +107,8 @@ public:
         return future;
     }
 
-    // Runs fn on the main thread: inline when already there, else posted and waited for.
+    // Runs fn on the main thread: inline when already there, else posted and waited for; fn does not
+    // run when the loop does not run (before run(), or after it ended).
     void run_on_main(std::function<void()> fn);
     // Posts fn to the main thread without waiting; false when the loop no longer runs.
     bool post_to_main(std::function<void()> fn);

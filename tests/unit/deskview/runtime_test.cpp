@@ -98,6 +98,26 @@ TEST(ManagedEvents, EmitWithoutALoopStillReachesProcessListeners) {
     app.emit("torvi://update-progress", 1);  // nobody listens: nothing happens
 }
 
+TEST(WindowsWithoutALoop, OperationsAnswerErrorsInsteadOfWaiting) {
+    App app(plain_config());
+    WindowOptions options;
+    options.label = "main";
+    EXPECT_EQ(app.create_window(options).error(), "the event loop is not running");
+    EXPECT_FALSE(app.get_window("main"));
+    EXPECT_TRUE(app.windows().empty());
+
+    Window missing(&app, "main");
+    EXPECT_EQ(missing.title().error(), "window main not found");  // on the main thread: looked up at once
+    std::expected<std::string, std::string> from_worker;
+    std::thread([&] { from_worker = missing.url(); }).join();
+    EXPECT_EQ(from_worker.error(), "the event loop is not running");
+
+    bool ran = false;
+    std::thread([&] { app.run_on_main([&] { ran = true; }); }).join();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(app.post_to_main([] {}));
+}
+
 TEST(MainThreadWork, AWaiterSeesItsWorkRunOrDropped) {
     detail::MainQueue queue;
     EXPECT_FALSE(queue.post([] {}));  // not open yet
