@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "gobject_ptr.hpp"
 #include "web_context.hpp"
 
 namespace deskview::detail {
@@ -53,10 +54,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     auto* owned = new std::vector<std::uint8_t>(std::move(*bytes));
     GBytes* gbytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                 [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+    auto stream = GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(gbytes));
     const std::string type(mime_type_for(path));
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(gbytes)), type.c_str());
-    g_object_unref(stream);
+    webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(g_bytes_get_size(gbytes)), type.c_str());
     g_bytes_unref(gbytes);
 }
 

@@ -17,15 +17,14 @@ std::string xdg_folder(const char* base, const std::string& identifier) {
 void trust_certificate(WebKitWebContext* context, const AppConfig& config) {
     if (config.trusted_cert_pem.empty() || config.trusted_hosts.empty()) return;
     GError* error = nullptr;
-    GTlsCertificate* cert = g_tls_certificate_new_from_pem(config.trusted_cert_pem.c_str(), -1, &error);
+    auto cert = GPtr<GTlsCertificate>::adopt(g_tls_certificate_new_from_pem(config.trusted_cert_pem.c_str(), -1, &error));
     if (!cert) {
         std::fprintf(stderr, "deskview: the trusted certificate does not parse: %s\n", error ? error->message : "");
         g_clear_error(&error);
         return;
     }
     for (const std::string& host : config.trusted_hosts)
-        webkit_web_context_allow_tls_certificate_for_host(context, cert, host.c_str());
-    g_object_unref(cert);
+        webkit_web_context_allow_tls_certificate_for_host(context, cert.get(), host.c_str());
 }
 
 }  // namespace
