@@ -65,8 +65,10 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
         }
         struct stat st {};
         const bool known = ::fstatat(dir_fd->get(), lock_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (known && is_stale_lock(system_clock::now(), modified_time(st))) {
-            ::unlinkat(dir_fd->get(), lock_name, 0);
+        // A stale file is removed and the lock tried again at once; one that cannot be removed is waited
+        // on like a fresh one rather than retried in a busy loop.
+        if (known && is_stale_lock(system_clock::now(), modified_time(st)) &&
+            (::unlinkat(dir_fd->get(), lock_name, 0) == 0 || errno == ENOENT)) {
             if (steady_clock::now() - start < timeout) continue;
             return std::unexpected(LockError{LockError::Kind::timed_out, {}});
         }

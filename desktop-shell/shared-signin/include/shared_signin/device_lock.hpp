@@ -16,7 +16,6 @@ struct LockError {
 
 class DeviceLock {
 public:
-    explicit DeviceLock(std::filesystem::path path) : path_(std::move(path)), held_(true) {}
     DeviceLock(DeviceLock&& other) noexcept;
     DeviceLock& operator=(DeviceLock&& other) noexcept;
     DeviceLock(const DeviceLock&) = delete;
@@ -27,7 +26,10 @@ public:
     bool held() const { return held_; }
 
 private:
+    friend std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
+                                                                    std::chrono::milliseconds timeout);
     friend void release_device_lock(DeviceLock& lock);
+    explicit DeviceLock(std::filesystem::path path) : path_(std::move(path)), held_(true) {}
     std::filesystem::path path_;
     bool held_;
 };
