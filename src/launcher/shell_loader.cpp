@@ -1,6 +1,7 @@
-// The program's start-up as the program file itself carries it: the command-line sign-in modes, and
-// otherwise the window side, loaded from the module next to the program only now. Loading GTK and WebKit
-// takes most of a process's start, which the command-line modes never need.
+// The program's start-up as the program file itself carries it. The file links nothing but the C and C++
+// runtimes: it loads the module next to it that the run needs, the command-line sign-in modes or the
+// window side, so that neither pays for loading the other's libraries (GTK and WebKit take most of a
+// process's start).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "main/shell_main.hpp"
-#include "signin/cli_modes.hpp"
+#include "signin/cli_flags.hpp"
 
 namespace {
 
@@ -23,21 +24,22 @@ std::string program_dir() {
     return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
-}  // namespace
-
-int shell_main(int argc, char** argv) {
-    if (const auto code = run_signin_cli(argc, argv)) return *code;
-    const std::string module_path = program_dir() + "/" + TORVI_SHELL_MODULE;
-    void* module = ::dlopen(module_path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!module) {
-        std::fprintf(stderr, "error while running torvi desktop shell: %s\n", ::dlerror());
-        return fatal_exit;
-    }
+int run_module(const char* file, const char* entry_name, int argc, char** argv) {
+    const std::string path = program_dir() + "/" + file;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Entry = int (*)(int, char**);
-    const auto entry = reinterpret_cast<Entry>(::dlsym(module, "torvi_shell_module_main"));
+    const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, entry_name)) : nullptr;
     if (!entry) {
         std::fprintf(stderr, "error while running torvi desktop shell: %s\n", ::dlerror());
         return fatal_exit;
     }
     return entry(argc, argv);
+}
+
+}  // namespace
+
+int shell_main(int argc, char** argv) {
+    if (signin_cli_mode(argc, argv) != SigninCliMode::none)
+        return run_module(TORVI_SIGNIN_MODULE, "torvi_signin_module_main", argc, argv);
+    return run_module(TORVI_SHELL_MODULE, "torvi_shell_module_main", argc, argv);
 }

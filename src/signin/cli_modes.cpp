@@ -1,5 +1,7 @@
 #include "signin/cli_modes.hpp"
 
+#include "signin/cli_flags.hpp"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -42,13 +44,10 @@ int sign_out_mode() {
 }  // namespace
 
 std::optional<int> run_signin_cli(int argc, char** argv) {
-    bool state = false, sign_out = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        state = state || arg == "--torvi-signin-state";
-        sign_out = sign_out || arg == "--torvi-signout";
+    switch (signin_cli_mode(argc, argv)) {
+        case SigninCliMode::state: return state_mode();
+        case SigninCliMode::sign_out: return sign_out_mode();
+        case SigninCliMode::none: break;
     }
-    if (state) return state_mode();
-    if (sign_out) return sign_out_mode();
     return std::nullopt;
 }
