@@ -40,6 +40,21 @@ class FrameworkAppTest(TestappCase):
                               text=True, check=True).stdout
         self.assertIn("Icon (16 x 16)", icon)
 
+    def test_window_sizes_are_logical_pixels_of_the_content(self):
+        _, page = self.open_page("sized", "<p>size</p>", "--size", "640x480", "--min-size", "400x300")
+        size = "return [window.innerWidth, window.innerHeight];"
+        self.assertEqual(page.eval(size), [640, 480])
+        window = self.wait_for("the test window", lambda: self.window_ids("deskview testapp"))[0]
+        subprocess.run(["xdotool", "windowsize", str(window), "200", "100"], check=True)
+        self.wait_for("the minimum size", lambda: page.eval(size) == [400, 300])
+
+        _, big = self.open_page("maximized", "<p>max</p>", "--maximized")
+        self.wait_for("a maximized window", lambda: big.eval("return window.innerWidth;") >= 1800)
+
+    def test_the_native_file_drop_follows_the_option(self):
+        self.start_testapp("--local", "index.html").wait_line("testapp: drop target on")
+        self.start_testapp("--local", "index.html", "--no-file-drop").wait_line("testapp: drop target off")
+
     def test_exit_from_another_thread_ends_the_loop_with_its_code(self):
         app, page = self.open_page()
         # The program ends before the page could report the answer, so only the exit is awaited.

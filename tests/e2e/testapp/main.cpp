@@ -11,7 +11,8 @@
 //   test_declined        allowed by the table, handled by nobody
 // Options: --url ADDRESS | --local PATH, --label LABEL, --trust HOST (repeatable; default localhost
 // and 127.0.0.1; --trust-none for none), --emit NAME (emits {"n": i} natively every 100 ms),
-// --init-script JS, --fail-setup TEXT (the setup step fails with TEXT).
+// --init-script JS, --fail-setup TEXT (the setup step fails with TEXT), --size WxH, --min-size WxH,
+// --maximized, --no-file-drop. After setup: "testapp: drop target on|off" (the webview's own).
 // Loads are logged: "testapp: loaded URI", "testapp: load failed URI: MESSAGE"; the end of the
 // loop: "testapp: exit CODE".
 #include <atomic>
@@ -39,7 +40,17 @@ struct Options {
     std::string emit;
     std::string init_script;
     std::string fail_setup;
+    std::optional<deskview::LogicalSize> size;
+    std::optional<deskview::LogicalSize> min_size;
+    bool maximized = false;
+    bool file_drop = true;
 };
+
+std::optional<deskview::LogicalSize> parse_size(const std::string& text) {
+    double width = 0, height = 0;
+    if (std::sscanf(text.c_str(), "%lfx%lf", &width, &height) != 2) return std::nullopt;
+    return deskview::LogicalSize{width, height};
+}
 
 Options parse_options(int argc, char** argv) {
     Options options;
@@ -66,6 +77,10 @@ Options parse_options(int argc, char** argv) {
         } else if (arg == "--emit") options.emit = next();
         else if (arg == "--init-script") options.init_script = next();
         else if (arg == "--fail-setup") options.fail_setup = next();
+        else if (arg == "--size") options.size = parse_size(next());
+        else if (arg == "--min-size") options.min_size = parse_size(next());
+        else if (arg == "--maximized") options.maximized = true;
+        else if (arg == "--no-file-drop") options.file_drop = false;
         else {
             std::fprintf(stderr, "testapp: unknown option %s\n", arg.c_str());
             std::exit(2);
@@ -225,9 +240,17 @@ int main(int argc, char** argv) {
         window.address = options.address;
         window.title = "deskview testapp";
         window.initialization_script = options.init_script;
+        if (options.size) window.inner_size = *options.size;
+        window.min_inner_size = options.min_size;
+        window.maximized = options.maximized;
+        window.file_drop = options.file_drop;
         auto created = app.create_window(window);
         if (!created) return std::unexpected(created.error());
         log_loads(app, options.label);
+        deskview::with_webview(*created, [](WebKitWebView* view) {
+            const bool target = gtk_drag_dest_get_target_list(GTK_WIDGET(view)) != nullptr;
+            std::fprintf(stderr, "testapp: drop target %s\n", target ? "on" : "off");
+        });
         created->on_focus_gained([] { std::fprintf(stderr, "testapp: focus gained\n"); });
         std::fprintf(stderr, "testapp: ready\n");
         return {};
