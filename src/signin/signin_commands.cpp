@@ -1,7 +1,5 @@
 #include "signin/signin_commands.hpp"
 
-#include <exception>
-#include <future>
 #include <utility>
 
 #include "deskview/url.hpp"

@@ -122,10 +122,10 @@ class SigninCommandsTest(SigninCase):
             ("no refresh token", "/api/sso/client-session", Response(body=session), "bad-reply"),
             ("not json", "/api/sso/client-session", Response(body="<html>"), "bad-reply"),
             ("user id of 65", "/api/sso/client-session",
-             Response(body={**session, "user": {"id": "u" * 65}, "refreshToken": self.secret("rt-" + "a" * 20)}),
+             Response(body={**session, "user": {"id": self.secret("u" * 65)}, "refreshToken": self.secret("rt-" + "a" * 20)}),
              "no-vault"),
             ("record too long to store", "/api/sso/client-session",
-             Response(body={**session, "user": {"id": "u" * 64}, "refreshToken": long_refresh}), "no-vault"),
+             Response(body={**session, "user": {"id": self.secret("u" * 64)}, "refreshToken": long_refresh}), "no-vault"),
         ]
         for name, path, answer, error in cases:
             for command in ("torvi_signin_mint", "torvi_signin_share"):
