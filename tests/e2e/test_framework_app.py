@@ -3,7 +3,8 @@
 import subprocess
 import unittest
 
-from framework_testapp import TestappCase, testapp
+from framework_testapp import TOP, TestappCase, testapp
+from harness import html_page
 
 
 class FrameworkAppTest(TestappCase):
@@ -54,6 +55,26 @@ class FrameworkAppTest(TestappCase):
     def test_the_native_file_drop_follows_the_option(self):
         self.start_testapp("--local", "index.html").wait_line("testapp: drop target on")
         self.start_testapp("--local", "index.html", "--no-file-drop").wait_line("testapp: drop target off")
+
+    def test_windows_have_unique_labels_and_the_loop_ends_with_the_last(self):
+        self.platform.add_page("/t/second", html_page("<p>second</p>", name="second"))
+        app, first = self.open_page("first")
+        second_url = TOP + "/t/second"
+        self.assertEqual(first.invoke("test_open", {"label": "test-2", "url": second_url}), (True, None))
+        second = self.platform.wait_page(name="second", loaded=True)
+        self.assertEqual(first.invoke("test_open", {"label": "test-2", "url": second_url}),
+                         (False, "a window with the label test-2 already exists"))
+        self.assertEqual(second.invoke("test_echo", {"value": 2}), (True, 2))
+
+        first_window = self.wait_for("the first window", lambda: self.window_ids("^deskview testapp$"))[0]
+        subprocess.run(["wmctrl", "-i", "-c", hex(first_window)], check=True)
+        self.wait_for("the first window to go", lambda: not self.window_ids("^deskview testapp$"))
+        self.assertIsNone(app.returncode)
+        self.assertEqual(second.invoke("test_echo", {"value": "still here"}), (True, "still here"))
+
+        second_window = self.wait_for("the second window", lambda: self.window_ids("^deskview testapp test-2$"))[0]
+        subprocess.run(["wmctrl", "-i", "-c", hex(second_window)], check=True)
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_exit_from_another_thread_ends_the_loop_with_its_code(self):
         app, page = self.open_page()

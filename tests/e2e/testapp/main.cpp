@@ -7,6 +7,8 @@
 //                        pool, T being the calling window's title asked from there
 //   test_clear   (async) clears all browsing data from the worker pool
 //   test_length  (sync)  answers the length of "data": the raw bytes, or the string's bytes
+//   test_open    (async) opens a second window {"label", "url"} from the worker pool; answers
+//                        null or the framework's error
 //   test_exit    (sync)  asks the app, from another thread, to exit with "code"
 //   test_declined        allowed by the table, handled by nobody
 // Options: --url ADDRESS | --local PATH, --label LABEL, --trust HOST (repeatable; default localhost
@@ -113,7 +115,7 @@ deskview::Acl permission_table() {
     for (const char* remote : {"https://localhost:8443", "https://127.0.0.1:8443"})
         entries.push_back({ExecutionContext{false, must(UrlPattern::compile(remote))}, windows, {}, std::nullopt});
     Acl acl;
-    for (const char* key : {"test_echo", "test_async", "test_length", "test_exit", "test_clear", "test_declined", "plugin:event|listen",
+    for (const char* key : {"test_echo", "test_async", "test_length", "test_open", "test_exit", "test_clear", "test_declined", "plugin:event|listen",
                             "plugin:event|unlisten", "plugin:event|emit", "plugin:nothing|here"})
         acl.allowed[key] = entries;
     return acl;
@@ -153,6 +155,23 @@ bool handle(deskview::Invoke& call) {
                 call.resolve(nullptr);
             else
                 call.reject(cleared.error());
+        });
+        return true;
+    }
+    if (name == "test_open") {
+        call.app().spawn([call = std::move(call)]() mutable {
+            auto label = call.arg_string("label");
+            auto url = call.arg_string("url");
+            if (!label || !url) return call.reject(!label ? label.error() : url.error());
+            deskview::WindowOptions window;
+            window.label = *label;
+            window.address = deskview::WindowAddress::web(*url);
+            window.title = "deskview testapp " + *label;
+            auto created = call.app().create_window(window);
+            if (created)
+                call.resolve(nullptr);
+            else
+                call.reject(created.error());
         });
         return true;
     }
