@@ -1,5 +1,5 @@
 """What keeps the IPC channel to the top frame's page API: the invoke key, the frames without the page
-API, and the certificate trust of the webview."""
+API or the initialization script, and the certificate trust of the webview."""
 
 import json
 import re
@@ -39,10 +39,12 @@ class FrameworkSecurityTest(TestappCase):
 
     def test_a_frame_of_another_origin_has_no_page_api(self):
         self.platform.add_page("/t/frame", html_page("<p>frame</p>", name="frame"))
-        app, top = self.open_page("top", f'<iframe src="{OTHER_ORIGIN}/t/frame"></iframe>')
+        app, top = self.open_page("top", f'<iframe src="{OTHER_ORIGIN}/t/frame"></iframe>',
+                                  "--init-script", "window.__init_ran = true;")
         frame = self.platform.wait_page(name="frame", top=False, loaded=True)
-        self.assertEqual(frame.eval("return typeof window.__DESKVIEW__;"), "undefined")
-        self.assertEqual(top.eval("return typeof window.__DESKVIEW__.core.invoke;"), "function")
+        check = "return [typeof window.__DESKVIEW__, window.__init_ran === true];"
+        self.assertEqual(frame.eval(check), ["undefined", False])
+        self.assertEqual(top.eval(check), ["object", True])
         # The frame can reach the channel itself, but without the key nothing it sends is answered.
         frame.eval("""
             window.__settled = 0;
