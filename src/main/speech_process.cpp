@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
+
 #include <glib.h>
 
 namespace {
@@ -32,6 +34,35 @@ std::optional<int> run_and_wait(const std::vector<std::string>& argv, GSpawnFlag
     return WEXITSTATUS(wait_status);
 }
 
+// GLib reports a failed exec as its own sentence around the system's text; its spawn error codes
+// stand for these errno values one to one, so the system's own text can be given instead.
+std::string system_text(const GError* error) {
+    if (!error) return "failed to start the speech tool";
+    if (error->domain == G_SPAWN_ERROR) {
+        switch (error->code) {
+            case G_SPAWN_ERROR_ACCES: return g_strerror(EACCES);
+            case G_SPAWN_ERROR_PERM: return g_strerror(EPERM);
+            case G_SPAWN_ERROR_TOO_BIG: return g_strerror(E2BIG);
+            case G_SPAWN_ERROR_NOEXEC: return g_strerror(ENOEXEC);
+            case G_SPAWN_ERROR_NAMETOOLONG: return g_strerror(ENAMETOOLONG);
+            case G_SPAWN_ERROR_NOENT: return g_strerror(ENOENT);
+            case G_SPAWN_ERROR_NOMEM: return g_strerror(ENOMEM);
+            case G_SPAWN_ERROR_NOTDIR: return g_strerror(ENOTDIR);
+            case G_SPAWN_ERROR_LOOP: return g_strerror(ELOOP);
+            case G_SPAWN_ERROR_TXTBUSY: return g_strerror(ETXTBSY);
+            case G_SPAWN_ERROR_IO: return g_strerror(EIO);
+            case G_SPAWN_ERROR_NFILE: return g_strerror(ENFILE);
+            case G_SPAWN_ERROR_MFILE: return g_strerror(EMFILE);
+            case G_SPAWN_ERROR_INVAL: return g_strerror(EINVAL);
+            case G_SPAWN_ERROR_ISDIR: return g_strerror(EISDIR);
+            case G_SPAWN_ERROR_LIBBAD: return g_strerror(ELIBBAD);
+            default: break;
+        }
+    }
+    // A failed fork and the like carry no code of their own; GLib's text holds the system's.
+    return error->message ? error->message : "failed to start the speech tool";
+}
+
 }  // namespace
 
 std::optional<std::string> tts_backend() {
@@ -53,7 +84,7 @@ std::expected<void, std::string> speech_start(const std::vector<std::string>& ar
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN |
                                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
     if (!g_spawn_async(nullptr, args.data(), nullptr, flags, nullptr, nullptr, nullptr, &error)) {
-        std::string text = error && error->message ? error->message : "failed to start the speech tool";
+        std::string text = system_text(error);
         g_clear_error(&error);
         return std::unexpected(std::move(text));
     }

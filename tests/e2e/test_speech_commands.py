@@ -83,7 +83,7 @@ class SpeechCommandsTest(E2ETestCase):
         page = self.platform.wait_page(name="demo", loaded=True)
         ok, text = page.invoke("tts_speak", {"text": "hi"})
         self.assertFalse(ok)
-        self.assertIn("No such file or directory", text)
+        self.assertEqual(text, "No such file or directory")
 
 
 if __name__ == "__main__":
