@@ -50,6 +50,9 @@ std::expected<void, std::string> spawn_detached(const std::string& program, cons
     // Output and errors to the null device; standard input stays the program's.
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    // The installer outlives this process: it gets none of the descriptors that libraries opened
+    // here without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     // The installer starts with a clean signal state, whatever this process blocks or ignores.
     sigset_t none, defaults;
     sigemptyset(&none);

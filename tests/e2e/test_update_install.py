@@ -2,6 +2,7 @@
 ends with exit code 0 shortly after so that the installer can replace it."""
 
 import base64
+import json
 import os
 import tempfile
 import time
@@ -24,11 +25,26 @@ class UpdateInstallTest(E2ETestCase):
         return shell, page, path
 
     def test_a_package_goes_to_the_desktop_opener_and_the_shell_ends(self):
-        opener = self.fake_tool("xdg-open")
+        # The opener notes every descriptor it was handed beyond standard input, output and error.
+        held = os.path.join(self.tmp, "descriptors.json")
+        opener = self.fake_tool("xdg-open", script=f"""
+fds = {{}}
+for fd in os.listdir("/proc/self/fd"):
+    try:
+        fds[fd] = os.readlink("/proc/self/fd/" + fd)
+    except OSError:
+        pass
+with open({held!r} + ".tmp", "w") as f:
+    json.dump({{fd: target for fd, target in fds.items() if int(fd) > 2}}, f)
+os.replace({held!r} + ".tmp", {held!r})
+""")
         shell, page, path = self.download("torvi_1.2_amd64.deb", b"!<arch>\n" + bytes(range(256)))
         asked = time.monotonic()
         self.assertEqual(page.invoke("torvi_update_install"), (True, path))
         self.assertEqual(opener.wait_calls(1)[0]["argv"], [path])
+        self.wait_for("the opener's descriptors", lambda: os.path.exists(held))
+        with open(held) as f:
+            self.assertEqual(json.load(f), {})  # nothing of the shell's leaks into the installer
         self.assertEqual(shell.wait_exit(), 0)
         # The installer gets its head start before the shell goes.
         self.assertGreaterEqual(time.monotonic() - asked, 0.9)
