@@ -74,7 +74,14 @@
         if (!originAccepted(event.origin)) return;
         var type = data.type;
         if (type === 'torvi.tts.speak') {
-          var text = typeof data.text === 'string' ? data.text.slice(0, MAX_TEXT).trim() : '';
+          var text = '';
+          if (typeof data.text === 'string') {
+            text = data.text.slice(0, MAX_TEXT);
+            // A cut through a surrogate pair leaves half a character, which the shell cannot take.
+            var last = text.charCodeAt(text.length - 1);
+            if (last >= 0xd800 && last <= 0xdbff) text = text.slice(0, -1);
+            text = text.trim();
+          }
           if (!text) return;
           var lang = typeof data.lang === 'string' ? data.lang : 'fa-IR';
           var rate = typeof data.rate === 'number' && data.rate > 0 && data.rate <= 2 ? data.rate : 1.0;

@@ -71,6 +71,10 @@ class SpeechBridgeTest(E2ETestCase):
         post(page, {"type": "torvi.tts.stop"})
         self.assertEqual(started(spd, 7)[6], ["-C"])
 
+        # A cut through a surrogate pair: the half character is left out, the rest is spoken.
+        post(page, {"type": "torvi.tts.speak", "text": "a" * 399 + "\U0001F4E1"})
+        self.assertEqual(started(spd, 9)[7:], [["-C"], ["-r", "0", "-l", "fa", "--", "a" * 399]])
+
     def test_text_beginning_with_a_dash_is_spoken_as_text(self):
         self.fake_tool("which")
         spd = self.fake_tool("spd-say")

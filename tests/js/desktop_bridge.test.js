@@ -57,6 +57,9 @@ test('speak passes trimmed, cut text and defaults for lang and rate', async () =
     [{ text: 'x', rate: Infinity }, { text: 'x', lang: 'fa-IR', rate: 1 }],
     [{ text: 'x', rate: NaN }, { text: 'x', lang: 'fa-IR', rate: 1 }],
     [{ text: 'x', rate: '1.5' }, { text: 'x', lang: 'fa-IR', rate: 1 }],
+    // The 400th unit is the first half of a pair: the half character is left out.
+    [{ text: 'a'.repeat(399) + '\u{1F4E1}b' }, { text: 'a'.repeat(399), lang: 'fa-IR', rate: 1 }],
+    [{ text: 'a'.repeat(398) + '\u{1F4E1}b' }, { text: 'a'.repeat(398) + '\u{1F4E1}', lang: 'fa-IR', rate: 1 }],
     [{ text: ' \n\t\u00a0 ' }, null],
     [{}, null],
     [{ text: 42 }, null],
