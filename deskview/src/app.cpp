@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "app_impl.hpp"
 #include "call_message.hpp"
@@ -90,10 +91,7 @@ App::~App() = default;
 int App::run() {
     detail::AppImpl& impl = *impl_;
     impl.main_thread = std::this_thread::get_id();
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "deskview: cannot open the display\n");
-        return 1;
-    }
+    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     impl.web_context = std::make_unique<detail::WebContext>(impl.config);
     const Icon& icon = impl.config.default_window_icon;
     if (icon.rgba && icon.width && icon.height) {

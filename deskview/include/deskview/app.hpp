@@ -65,7 +65,8 @@ public:
     App& operator=(const App&) = delete;
 
     // Runs the event loop on the calling (main) thread until it ends; gives the exit code:
-    // 0 when the last window closed, or the code given to exit().
+    // 0 when the last window closed, or the code given to exit(). When the loop cannot start at all
+    // (no display), throws std::runtime_error: the framework cannot be built, a fatal start-up error.
     int run();
     void exit(int code);  // from any thread
 
