@@ -176,34 +176,57 @@ std::string resolve_dots(std::string_view path) {
     return out;
 }
 
-// The path, query and fragment exactly as the (cleaned) input writes them. GUri normalises these
-// components when it parses (it decodes escapes of unreserved characters and changes the case of hex
-// digits), which a browser's parser never does, so they are taken from the text itself.
+// Escapes what a browser's parser escapes in a component: C0 controls, DEL and the bytes of every
+// non-ASCII character, and the component's own printable characters in `also`. Escapes already written
+// stay as they are.
+std::string percent_encode(std::string_view text, std::string_view also) {
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || also.find(c) != std::string_view::npos) {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The path, query and fragment as the (cleaned) input writes them, escaped as a browser escapes them.
+// GUri normalises these components when it parses (it decodes escapes of unreserved characters and
+// changes the case of hex digits), which a browser's parser never does, so they are taken from the
+// text itself. `authority_end` is where the scheme and authority end, i.e. where the path begins.
 struct RawTail {
+    std::size_t authority_end = 0;
     std::string path;
     std::optional<std::string> query;
     std::optional<std::string> fragment;
 };
 
-RawTail raw_tail(std::string_view input) {
+RawTail raw_tail(std::string_view input, bool special_scheme) {
     std::size_t start = input.find(':') + 1;
+    const bool hierarchical = special_scheme || input.substr(start).starts_with('/');
     if (input.substr(start).starts_with("//")) {
         start = input.find_first_of("/?#", start + 2);
         if (start == std::string_view::npos) start = input.size();
     }
     std::string_view rest = input.substr(start);
     RawTail tail;
+    tail.authority_end = start;
     const auto hash = rest.find('#');
     if (hash != std::string_view::npos) {
-        tail.fragment = std::string(rest.substr(hash + 1));
+        tail.fragment = percent_encode(rest.substr(hash + 1), " \"<>`");
         rest = rest.substr(0, hash);
     }
     const auto question = rest.find('?');
     if (question != std::string_view::npos) {
-        tail.query = std::string(rest.substr(question + 1));
+        tail.query = percent_encode(rest.substr(question + 1), special_scheme ? " \"#<>'" : " \"#<>");
         rest = rest.substr(0, question);
     }
-    tail.path = std::string(rest);
+    tail.path = percent_encode(rest, hierarchical ? " \"#<>?`{}" : "");
     return tail;
 }
 
@@ -212,6 +235,10 @@ RawTail raw_tail(std::string_view input) {
 std::optional<Url> parse(std::string_view text) {
     auto input = pre_clean(text);
     if (!input) return std::nullopt;
+    RawTail tail = raw_tail(*input, special(ascii_lower(input->substr(0, input->find(':')))) != nullptr);
+    // GUri reads the text only up to a NUL, which would cut the host short; in the path, query and
+    // fragment a NUL is only escaped.
+    if (input->substr(0, tail.authority_end).find('\0') != std::string::npos) return std::nullopt;
 
     constexpr auto flags =
         static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_NON_DNS);
@@ -243,7 +270,6 @@ std::optional<Url> parse(std::string_view text) {
     int port = g_uri_get_port(uri.get());
     if (port >= 0 && !(kind && kind->second == port)) url.port = static_cast<std::uint16_t>(port);
 
-    RawTail tail = raw_tail(*input);
     url.path = std::move(tail.path);
     if (kind && url.path.empty()) url.path = "/";
     if (url.path.starts_with('/')) url.path = resolve_dots(url.path);

@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://example.com/p?a=1&b=%20#frag?x", "https://example.com/p?a=1&b=%20#frag?x"},
         // escapes are kept as written, as a browser keeps them
         Case{"https://example.com/%41%7e/%2F?q=%41%7e#%41", "https://example.com/%41%7e/%2F?q=%41%7e#%41"},
+        // what a browser escapes when it writes the address back, per component
+        Case{"https://example.com/a b\"<>`{}\x01\x7f\u00fc?q= \"<>'\u00fc{}#f \"<>`{}\u00fc",
+             "https://example.com/a%20b%22%3C%3E%60%7B%7D%01%7F%C3%BC?q=%20%22%3C%3E%27%C3%BC{}#f%20%22%3C%3E%60{}%C3%BC"},
+        Case{"custom://host/a b?q='", "custom://host/a%20b?q='"},
+        Case{"data:text/plain,a b\u00fc", "data:text/plain,a b%C3%BC"},
         // special-scheme leniency of browsers
         Case{"https:example.com/x", "https://example.com/x"},
         Case{"https:\\\\example.com\\a\\b?c\\d", "https://example.com/a/b?c\\d"},
@@ -86,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"", nullptr}, Case{"example.com", nullptr}, Case{"/relative/path", nullptr},
         Case{"../up", nullptr}, Case{"//example.com/x", nullptr}, Case{"https://", nullptr},
         Case{"https://exa mple.com/", nullptr}, Case{"https://a<b/", nullptr}, Case{"1http://x/", nullptr}));
+
+TEST(Url, ANulEndsNoHostAndIsEscapedElsewhere) {
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(parse("https://example.com\0.other.example/"sv));
+    EXPECT_FALSE(parse("https://user\0@example.com/"sv));
+    const auto url = parse("https://example.com/a\0b?c\0#d\0e"sv);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->serialize(), "https://example.com/a%00b?c%00#d%00e");
+}
 
 TEST(Url, PartsAndOrigin) {
     auto url = parse("HTTPS://u:p@App.Example:8443/a/../b?q#f");
