@@ -58,7 +58,7 @@ WindowHost* AppImpl::find_window(std::string_view label) {
 void AppImpl::window_destroyed(const std::string& label) {
     auto it = windows.find(label);
     if (it == windows.end()) return;
-    WindowHost* gone = it->second.release();
+    std::unique_ptr<WindowHost> gone = std::move(it->second);
     windows.erase(it);
     {
         std::lock_guard lock(labels_mutex);
@@ -68,12 +68,16 @@ void AppImpl::window_destroyed(const std::string& label) {
     // The window may go from inside one of its own signals (a call's handler closing it): the host is
     // deleted once that emission is over.
     gone->detach();
-    g_idle_add(
-        [](gpointer host) -> gboolean {
-            delete static_cast<WindowHost*>(host);
-            return G_SOURCE_REMOVE;
-        },
-        gone);
+    if (!closed_source)
+        closed_source = g_idle_add(
+            [](gpointer self) -> gboolean {
+                auto* impl = static_cast<AppImpl*>(self);
+                impl->closed_source = 0;
+                impl->closed.clear();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    closed.push_back(std::move(gone));
     if (windows.empty() && !exit_requested.exchange(true)) quit(0);
 }
 
@@ -103,7 +107,7 @@ int App::run() {
 
     impl.loop = g_main_loop_new(nullptr, FALSE);
     impl.main_queue.open();
-    g_idle_add_full(
+    const unsigned setup_source = g_idle_add_full(
         G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<App*>(data);
@@ -119,10 +123,16 @@ int App::run() {
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
-    if (!impl.exit_requested) g_main_loop_run(impl.loop);
+    if (!impl.exit_requested)
+        g_main_loop_run(impl.loop);
+    else
+        g_source_remove(setup_source);  // never ran: exit() came first
 
     impl.main_queue.close();
     impl.windows.clear();
+    if (impl.closed_source) g_source_remove(impl.closed_source);
+    impl.closed_source = 0;
+    impl.closed.clear();
     {
         std::lock_guard lock(impl.labels_mutex);
         impl.labels.clear();

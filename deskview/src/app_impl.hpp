@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <typeindex>
+#include <vector>
 
 #include "deskview/app.hpp"
 #include "event_hub.hpp"
@@ -43,6 +44,8 @@ struct AppImpl {
     std::unique_ptr<WebContext> web_context;  // main thread; made in run()
     GPtr<GdkPixbuf> default_icon;             // main thread; made in run()
     std::map<std::string, std::unique_ptr<WindowHost>, std::less<>> windows;  // main thread
+    std::vector<std::unique_ptr<WindowHost>> closed;  // main thread: gone windows, deleted when idle
+    unsigned closed_source = 0;
     EventHub events;
 
     std::mutex state_mutex;
