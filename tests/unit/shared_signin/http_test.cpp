@@ -142,14 +142,16 @@ TEST(Http, TokenThatCannotBeAHeaderSendsNothing) {
 }
 
 TEST(Http, SilentPlatformGivesUpByTheTimeouts) {
-    const HttpTimeouts short_times{std::chrono::milliseconds(2000), std::chrono::milliseconds(300),
-                                   std::chrono::milliseconds(300)};
+    using std::chrono::milliseconds;
     LoopbackPlatform silent(json::array({{{"silent", true}}}));
-    auto client = signin_http_client_for_tests(silent.platform(), short_times);
+    auto client = signin_http_client_for_tests(silent.platform(),
+                                               {milliseconds(4000), milliseconds(300), milliseconds(8000)});
     EXPECT_EQ(issue_ticket(client, "a").error(), NetError::unavailable);
 
+    // Headers in time, the body never: the body's own bound ends the read.
     LoopbackPlatform stalled(json::array({{{"status", 200}, {"body", "{}"}, {"stall_body", true}}}));
-    auto other = signin_http_client_for_tests(stalled.platform(), short_times);
+    auto other = signin_http_client_for_tests(stalled.platform(),
+                                              {milliseconds(4000), milliseconds(8000), milliseconds(300)});
     EXPECT_EQ(issue_ticket(other, "a").error(), NetError::bad_reply);
 }
 
