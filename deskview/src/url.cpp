@@ -236,13 +236,15 @@ std::optional<Url> parse(std::string_view text) {
     auto input = pre_clean(text);
     if (!input) return std::nullopt;
     RawTail tail = raw_tail(*input, special(ascii_lower(input->substr(0, input->find(':')))) != nullptr);
-    // GUri reads the text only up to a NUL, which would cut the host short; in the path, query and
-    // fragment a NUL is only escaped.
-    if (input->substr(0, tail.authority_end).find('\0') != std::string::npos) return std::nullopt;
+    // GUri is given the scheme and authority alone: the rest is taken from the text, and GUri would
+    // refuse what a browser keeps there (a "%" that starts no escape, as in "?q=100%"). It reads the
+    // text only up to a NUL, which would cut the host short, so a NUL there makes no address.
+    const std::string head = input->substr(0, tail.authority_end);
+    if (head.find('\0') != std::string::npos) return std::nullopt;
 
     constexpr auto flags =
         static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_NON_DNS);
-    GUri* raw = g_uri_parse(input->c_str(), flags, nullptr);
+    GUri* raw = g_uri_parse(head.c_str(), flags, nullptr);
     if (!raw) return std::nullopt;
     std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(raw, &g_uri_unref);
 

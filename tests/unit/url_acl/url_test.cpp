@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://example.com/a b\"<>`{}\x01\x7f\u00fc?q= \"<>'\u00fc{}#f \"<>`{}\u00fc",
              "https://example.com/a%20b%22%3C%3E%60%7B%7D%01%7F%C3%BC?q=%20%22%3C%3E%27%C3%BC{}#f%20%22%3C%3E%60{}%C3%BC"},
         Case{"custom://host/a b?q='", "custom://host/a%20b?q='"},
+        Case{"https://example.com/%zz/50%?q=100%&r=%4#%", "https://example.com/%zz/50%?q=100%&r=%4#%"},
         Case{"data:text/plain,a b\u00fc", "data:text/plain,a b%C3%BC"},
         // special-scheme leniency of browsers
         Case{"https:example.com/x", "https://example.com/x"},
