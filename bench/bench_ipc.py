@@ -4,8 +4,8 @@ script-message round trip in the same build.
 Both programs load the same page from the fake platform, which sends 2000 + 1 calls one after another;
 each program timestamps the arrivals natively (steady clock, in its message handler or command) and
 prints the median gap between consecutive arrivals, which is one whole round trip (answer, promise
-settled in the page, next call, checks, dispatch). Three runs of each, alternating; the median of the
-three medians is reported.
+settled in the page, next call, checks, dispatch). Five runs of each, alternating; the median of the
+five medians is reported.
 """
 
 import os
@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_platform import FakePlatform  # noqa: E402
 
 CALLS = 2000
-RUNS = 3
+RUNS = 5
 LIMIT = 1.5
 DEADLINE = 300
 
