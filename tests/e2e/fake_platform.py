@@ -23,6 +23,8 @@ DEMO_ADDRESS_QUERY = "standalone=1&sv=1.0.0.2"
 CONTROL_PREFIX = "/__harness"
 DEFAULT_TIMEOUT = 30.0
 POLL_HOLD = 0.5  # how long a page's poll waits for a snippet before it asks again
+POLL_CHECK = 0.05  # how often a held poll looks whether its page went away
+IDLE_GONE = 10.0  # a page that has not polled for this long is taken as gone
 
 CONTENT_TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
                  ".css": "text/css; charset=utf-8", ".json": "application/json", ".png": "image/png",
@@ -32,7 +34,8 @@ CONTENT_TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; c
 class Request:
     """One request as the platform received it."""
 
-    def __init__(self, scheme, port, method, target, headers, body, client):
+    def __init__(self, scheme, port, method, target, headers, body, client, connection=None):
+        self.connection = connection
         self.scheme = scheme
         self.port = port
         self.method = method
@@ -94,6 +97,10 @@ class PageError(Exception):
         self.kind = kind
 
 
+class PageGone(Exception):
+    """The page closed or navigated away before it answered."""
+
+
 class Job:
     """A snippet sent to a page; wait() gives its result."""
 
@@ -109,9 +116,12 @@ class Job:
 
     def wait(self, timeout=DEFAULT_TIMEOUT):
         with self.platform.cond:
-            if not self.platform.cond.wait_for(lambda: self.done, timeout):
+            if not self.platform.recheck(lambda: self.done or self.page.state() == "gone", timeout):
                 raise TimeoutError(f"page {self.page.name or self.page.path!r} gave no result within "
                                    f"{timeout} s for: {self.code}")
+            if not self.done:
+                raise PageGone(f"page {self.page!r} went away (closed or navigated) before it answered: "
+                               f"{self.code}")
         if not self.ok:
             raise PageError(self.value, self.kind)
         return self.value
@@ -142,6 +152,8 @@ class Page:
         self.registered_at = time.monotonic()
         self.loaded_at = None  # time.monotonic() when the platform heard of the load event
         self.last_poll = time.monotonic()
+        self.poll_connection = None  # the connection of the poll the platform holds now
+        self.gone = False  # its program ended, or it navigated away
 
     def start(self, code):
         """Send the body of an async function to the page; returns a Job."""
@@ -164,8 +176,38 @@ class Page:
                 f"{json.dumps(args if args is not None else {})});")
         return self.start(code).wait_outcome(timeout)
 
+    def state(self):
+        """"alive" (it holds a poll on an open connection), "gone", or "unsure" (between two polls, which
+        a live page ends within milliseconds). Called with the platform's lock held."""
+        if not self.gone:
+            if self.poll_connection is not None:
+                self.gone = _closed(self.poll_connection)
+                if not self.gone:
+                    return "alive"
+            elif time.monotonic() - self.last_poll > IDLE_GONE:
+                # Between two polls only the time tells: the browser may close the previous poll's
+                # connection at will and send the next poll on another.
+                self.gone = True
+            else:
+                return "unsure"
+        return "gone"
+
     def __repr__(self):
         return f"<page #{self.number} {self.name!r} {self.href}>"
+
+
+def _closed(connection):
+    """Whether the client closed this connection: a peek at the raw socket (under TLS too) finds the end
+    of the stream. A program that ends closes its connections without a word, so nothing is in the way.
+    A connection this side already closed tells nothing."""
+    if connection.fileno() == -1:
+        return False
+    try:
+        return socket.socket.recv(connection, 1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+    except BlockingIOError:
+        return False
+    except (OSError, ValueError):
+        return True
 
 
 HARNESS_JS = r"""
@@ -314,9 +356,19 @@ class FakePlatform:
 
     # --- what a test waits for -------------------------------------------------------------------------
 
+    def recheck(self, find, timeout):
+        """Like Condition.wait_for (lock held), but also looks again every POLL_CHECK, for what changes
+        without a notification (a page's connection closing)."""
+        end = time.monotonic() + timeout
+        while True:
+            found = find()
+            if found or time.monotonic() >= end:
+                return found
+            self.cond.wait(min(POLL_CHECK, max(0.0, end - time.monotonic())))
+
     def _wait(self, what, find, timeout):
         with self.cond:
-            found = self.cond.wait_for(find, timeout)
+            found = self.recheck(find, timeout)
         if not found:
             raise TimeoutError(f"no {what} within {timeout} s")
         return found
@@ -342,8 +394,9 @@ class FakePlatform:
 
     def wait_page(self, name=None, path=None, origin=None, top=None, after=None, loaded=False,
                   timeout=DEFAULT_TIMEOUT):
-        """The newest registered page that matches; with after=page, only a later load than that one;
-        with loaded=True, only once its load event has fired."""
+        """The newest live page that matches (pages of programs that ended, and pages navigated away from,
+        do not count); with after=page, only a later load than that one; with loaded=True, only once its
+        load event has fired."""
         floor = after.number if after is not None else 0
 
         def find():
@@ -354,7 +407,11 @@ class FakePlatform:
                 if (name is None or p.name == name) and (origin is None or p.origin == origin) \
                         and (path is None or p.path == path or p.path.split("?")[0] == path) \
                         and (top is None or p.top == top) and (p.loaded or not loaded):
-                    return p
+                    state = p.state()
+                    if state == "alive":
+                        return p
+                    if state == "unsure":
+                        return None  # look again once it polls (or is gone)
             return None
         return self._wait(f"page name={name} path={path} origin={origin}", find, timeout)
 
@@ -423,8 +480,18 @@ class FakePlatform:
                 if page is None:
                     return Response(status=404, body={"jobs": []})
                 page.last_poll = time.monotonic()
-                self.cond.wait_for(lambda: page.queue or self.stopping, POLL_HOLD)
-                jobs, page.queue = page.queue, []
+                page.poll_connection = req.connection
+                self.cond.notify_all()
+                end = page.last_poll + POLL_HOLD
+                while not page.queue and not self.stopping and time.monotonic() < end:
+                    self.cond.wait(POLL_CHECK)
+                    if req.connection is not None and _closed(req.connection):
+                        page.gone = True
+                        self.cond.notify_all()
+                        break
+                page.poll_connection = None
+                page.last_poll = time.monotonic()
+                jobs, page.queue = ([], page.queue) if page.gone else (page.queue, [])
             return Response(body={"jobs": [{"job": j.number, "code": j.code} for j in jobs]})
         if what == "/loaded":
             with self.cond:
@@ -491,7 +558,7 @@ class _Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length else b""
         platform = self.server.platform
         req = Request(self.server.scheme, self.server.server_address[1], self.command, self.path,
-                      self.headers, body, self.client_address[0])
+                      self.headers, body, self.client_address[0], self.connection)
         try:
             resp = platform._answer(req)
         except Exception as e:  # a test's handler failed: answer 500 and say why

@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 if HERE not in sys.path:
     sys.path.insert(0, HERE)
 
-from fake_platform import (DEFAULT_TIMEOUT, FakePlatform, PageError, Response,  # noqa: E402,F401
+from fake_platform import (DEFAULT_TIMEOUT, FakePlatform, PageError, PageGone, Response,  # noqa: E402,F401
                            html_page)
 
 STOP_GRACE = 5.0
@@ -130,6 +130,10 @@ class Program:
         except ProcessLookupError:
             pass
         self.proc.wait()
+        # Until the whole group is gone (the web and network processes too), its pages may still answer.
+        end = time.monotonic() + STOP_GRACE
+        while group_members(self.proc.pid) and time.monotonic() < end:
+            time.sleep(0.01)
         for t in self.readers:
             t.join(STOP_GRACE)
         return self.proc.returncode
@@ -311,6 +315,20 @@ class E2ETestCase(unittest.TestCase):
         argv = ["xdotool", "search", "--onlyvisible"] + (["--name", name] if name else ["--name", ""])
         out = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         return [int(x) for x in out.split()]
+
+
+def group_members(pgid):
+    """Live (not zombie) processes of a process group."""
+    found = []
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] != "Z" and int(fields[2]) == pgid:
+            found.append(int(name))
+    return found
 
 
 def lock_keyring():

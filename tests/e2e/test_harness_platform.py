@@ -8,7 +8,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-from harness import E2ETestCase, PageError, Response, build_dir, html_page, program_path
+from harness import E2ETestCase, PageError, PageGone, Response, build_dir, html_page, program_path
 
 
 def fetch(url, context, data=None, headers=None):
@@ -71,6 +71,26 @@ class PlatformTest(E2ETestCase):
         frame = self.platform.wait_page(name="frame")
         self.assertEqual((frame.origin, frame.top), ("https://127.0.0.1:8443", False))
         self.assertEqual(self.platform.wait_post("hello"), {"n": 1})
+
+    def test_pages_of_ended_programs_and_pages_left_are_gone(self):
+        browser = program_path("TORVI_BARE_WEBVIEW", "bench", "bare_webview")
+        argv = [browser, "--trust", os.path.join(build_dir(), "loopback", "cert.pem"), self.platform.url("/t/one")]
+        self.platform.add_page("/t/one", html_page("one", name="one"))
+        self.platform.add_page("/t/two", html_page("two", name="two"))
+        first = self.start_program(argv)
+        old = self.platform.wait_page(name="one", loaded=True)
+        pending = old.start("await new Promise(() => {})")
+        first.stop()
+        with self.assertRaises(PageGone):
+            pending.wait()
+        # A second program's page, not the first one's, even before the second has loaded it.
+        self.start_program(argv)
+        page = self.platform.wait_page(name="one")
+        self.assertGreater(page.number, old.number)
+        page.start("location.href = '/t/two'")
+        self.platform.wait_page(name="two", loaded=True)
+        with self.assertRaises(PageGone):
+            page.eval("return 1")
 
 
 class HelpersTest(E2ETestCase):
