@@ -1,6 +1,5 @@
 #include "deskview/invoke.hpp"
 
-#include <cmath>
 #include <limits>
 
 #include "resolver.hpp"
@@ -70,6 +69,11 @@ const Json* find_arg(const Json& payload, std::string_view key) {
     return it == payload.end() ? nullptr : &*it;
 }
 
+// Arguments are keys of a JSON payload; raw bytes have none.
+std::string raw_payload(const std::string& command, std::string_view key) {
+    return "command " + command + ": argument " + std::string(key) + " cannot be taken from a raw payload";
+}
+
 std::string missing(const std::string& command, std::string_view key) {
     return "command " + command + ": missing argument " + std::string(key);
 }
@@ -78,18 +82,13 @@ std::string mistyped(const std::string& command, std::string_view key, std::stri
     return "command " + command + ": argument " + std::string(key) + " must be " + std::string(type);
 }
 
-// A JSON number that is a whole value in 0..2^64-1 (a double such as 5.0 counts).
+// A non-negative JSON integer. A number written with a fraction or an exponent ("4.0", "1e3") is
+// no integer, even where its value is whole.
 std::optional<std::uint64_t> as_u64(const Json& value) {
     if (value.is_number_unsigned()) return value.get<std::uint64_t>();
     if (value.is_number_integer()) {
         auto v = value.get<std::int64_t>();
         if (v >= 0) return static_cast<std::uint64_t>(v);
-        return std::nullopt;
-    }
-    if (value.is_number_float()) {
-        double d = value.get<double>();
-        if (std::isfinite(d) && d >= 0 && d < 18446744073709551616.0 && std::floor(d) == d)
-            return static_cast<std::uint64_t>(d);
     }
     return std::nullopt;
 }
@@ -97,6 +96,7 @@ std::optional<std::uint64_t> as_u64(const Json& value) {
 }  // namespace
 
 std::expected<std::string, std::string> Invoke::arg_string(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::unexpected(missing(command_, key));
     if (!v->is_string()) return std::unexpected(mistyped(command_, key, "a string"));
@@ -104,6 +104,7 @@ std::expected<std::string, std::string> Invoke::arg_string(std::string_view key)
 }
 
 std::expected<std::optional<std::string>, std::string> Invoke::arg_opt_string(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::optional<std::string>{};
     if (!v->is_string()) return std::unexpected(mistyped(command_, key, "a string"));
@@ -111,6 +112,7 @@ std::expected<std::optional<std::string>, std::string> Invoke::arg_opt_string(st
 }
 
 std::expected<double, std::string> Invoke::arg_number(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::unexpected(missing(command_, key));
     if (!v->is_number()) return std::unexpected(mistyped(command_, key, "a number"));
@@ -118,6 +120,7 @@ std::expected<double, std::string> Invoke::arg_number(std::string_view key) cons
 }
 
 std::expected<std::optional<double>, std::string> Invoke::arg_opt_number(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::optional<double>{};
     if (!v->is_number()) return std::unexpected(mistyped(command_, key, "a number"));
@@ -125,6 +128,7 @@ std::expected<std::optional<double>, std::string> Invoke::arg_opt_number(std::st
 }
 
 std::expected<std::uint64_t, std::string> Invoke::arg_u64(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::unexpected(missing(command_, key));
     auto n = as_u64(*v);
@@ -133,6 +137,7 @@ std::expected<std::uint64_t, std::string> Invoke::arg_u64(std::string_view key) 
 }
 
 std::expected<std::optional<std::uint64_t>, std::string> Invoke::arg_opt_u64(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::optional<std::uint64_t>{};
     auto n = as_u64(*v);
@@ -141,6 +146,7 @@ std::expected<std::optional<std::uint64_t>, std::string> Invoke::arg_opt_u64(std
 }
 
 std::expected<bool, std::string> Invoke::arg_bool(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v || v->is_null()) return std::unexpected(missing(command_, key));
     if (!v->is_boolean()) return std::unexpected(mistyped(command_, key, "a boolean"));
@@ -148,6 +154,7 @@ std::expected<bool, std::string> Invoke::arg_bool(std::string_view key) const {
 }
 
 std::expected<Json, std::string> Invoke::arg_json(std::string_view key) const {
+    if (is_raw()) return std::unexpected(raw_payload(command_, key));
     const Json* v = find_arg(json(), key);
     if (!v) return std::unexpected(missing(command_, key));
     return *v;

@@ -55,7 +55,9 @@ TEST(InvokeArguments, GiveTheValueOrAnErrorNamingTheKeyAndTheCommand) {
         {R"({})", "opt_number", "rate", R"({"value":null})"},
         {R"({"rate":true})", "opt_number", "rate", R"({"error":"command cmd_x: argument rate must be a number"})"},
         {R"({"total":18446744073709551615})", "u64", "total", R"({"value":18446744073709551615})"},
-        {R"({"total":4.0})", "u64", "total", R"({"value":4})"},
+        {R"({"total":4.0})", "u64", "total", R"({"error":"command cmd_x: argument total must be an unsigned integer"})"},
+        {R"({"total":1e3})", "u64", "total", R"({"error":"command cmd_x: argument total must be an unsigned integer"})"},
+        {R"({"total":1e3})", "opt_u64", "total", R"({"error":"command cmd_x: argument total must be an unsigned integer"})"},
         {R"({"total":0})", "u64", "total", R"({"value":0})"},
         {R"({"total":-1})", "u64", "total", R"({"error":"command cmd_x: argument total must be an unsigned integer"})"},
         {R"({"total":1.5})", "u64", "total", R"({"error":"command cmd_x: argument total must be an unsigned integer"})"},
@@ -85,8 +87,12 @@ TEST(InvokeArguments, ARawPayloadHasBytesAndNoJsonArguments) {
     EXPECT_TRUE(call.is_raw());
     EXPECT_EQ(call.bytes(), (Bytes{1, 2, 255}));
     EXPECT_TRUE(call.json().is_null());
-    EXPECT_EQ(call.arg_string("data").error(), "command upload: missing argument data");
-    EXPECT_EQ(call.arg_opt_string("data").value(), std::nullopt);
+    // Every argument, optional ones included, fails on raw bytes.
+    const char* raw_error = "command upload: argument data cannot be taken from a raw payload";
+    EXPECT_EQ(call.arg_string("data").error(), raw_error);
+    EXPECT_EQ(call.arg_opt_string("data").error(), raw_error);
+    EXPECT_EQ(call.arg_opt_number("data").error(), raw_error);
+    EXPECT_EQ(call.arg_opt_u64("data").error(), raw_error);
 
     Invoke json_call = make_call(nullptr, "upload", Json{{"data", "x"}}, nullptr);
     EXPECT_FALSE(json_call.is_raw());
