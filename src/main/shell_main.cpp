@@ -91,8 +91,12 @@ int shell_main(int argc, char** argv) {
         deskview::AppConfig config = to_app_config(std::move(*context));
         config.invoke_handler = invoke_dispatch;
         config.setup = [env = std::move(env)](deskview::App& app) mutable { return setup_shell(app, std::move(env)); };
-        deskview::App app(std::move(config));
-        return app.run();
+        // The App is never destroyed: detached threads (the sign-out watcher, the installer exit) hold
+        // windows of it until the process ends, so the process ends here without running destructors.
+        auto* app = new deskview::App(std::move(config));
+        const int code = app->run();
+        std::fflush(nullptr);
+        std::_Exit(code);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while running torvi desktop shell: %s\n", error.what());
         return fatal_exit;
