@@ -239,11 +239,26 @@ std::optional<Url> parse(std::string_view text) {
     // GUri is given the scheme and authority alone: the rest is taken from the text, and GUri would
     // refuse what a browser keeps there (a "%" that starts no escape, as in "?q=100%"). It reads the
     // text only up to a NUL, which would cut the host short, so a NUL there makes no address.
-    const std::string head = input->substr(0, tail.authority_end);
+    std::string head = input->substr(0, tail.authority_end);
     if (head.find('\0') != std::string::npos) return std::nullopt;
 
+    // The user name and password end at the last "@" of the authority; the first ":" parts them. They
+    // are escaped here as a browser escapes them, and GUri sees the host and port alone.
+    std::string username, password;
+    if (const std::size_t slashes = head.find("://"); slashes != std::string::npos && slashes == head.find(':')) {
+        const std::size_t authority = slashes + 3;
+        if (const std::size_t at = head.rfind('@'); at != std::string::npos && at >= authority) {
+            const std::string_view userinfo = std::string_view(head).substr(authority, at - authority);
+            constexpr std::string_view userinfo_set = " \"<>`{}:;=@[\\]^|";
+            const std::size_t colon = userinfo.find(':');
+            username = percent_encode(userinfo.substr(0, colon), userinfo_set);
+            if (colon != std::string_view::npos) password = percent_encode(userinfo.substr(colon + 1), userinfo_set);
+            head.erase(authority, at + 1 - authority);
+        }
+    }
+
     constexpr auto flags =
-        static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_NON_DNS);
+        static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS);
     GUri* raw = g_uri_parse(head.c_str(), flags, nullptr);
     if (!raw) return std::nullopt;
     std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(raw, &g_uri_unref);
@@ -251,8 +266,8 @@ std::optional<Url> parse(std::string_view text) {
     Url url;
     url.scheme = ascii_lower(g_uri_get_scheme(uri.get()));
     const auto* kind = special(url.scheme);
-    if (const char* user = g_uri_get_user(uri.get())) url.username = user;
-    if (const char* password = g_uri_get_password(uri.get())) url.password = password;
+    url.username = std::move(username);
+    url.password = std::move(password);
 
     if (const char* host = g_uri_get_host(uri.get())) {
         if (!kind) {

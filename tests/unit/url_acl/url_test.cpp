@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         // userinfo, query and fragment
         Case{"https://user:secret@example.com/", "https://user:secret@example.com/"},
         Case{"https://user:@example.com/", "https://user@example.com/"},
+        Case{"https://a@b:c:d e@example.com/", "https://a%40b:c%3Ad%20e@example.com/"},
+        Case{"https://u%zz@example.com/", "https://u%zz@example.com/"},
         Case{"https://example.com/p?a=1&b=%20#frag?x", "https://example.com/p?a=1&b=%20#frag?x"},
         // escapes are kept as written, as a browser keeps them
         Case{"https://example.com/%41%7e/%2F?q=%41%7e#%41", "https://example.com/%41%7e/%2F?q=%41%7e#%41"},
