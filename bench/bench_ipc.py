@@ -4,12 +4,12 @@ script-message round trip in the same build.
 Both programs load the same page from the fake platform, which sends 2000 + 1 calls one after another;
 each program timestamps the arrivals natively (steady clock, in its message handler or command) and
 prints the median gap between consecutive arrivals, which is one whole round trip (answer, promise
-settled in the page, next call, checks, dispatch). Five runs of each, alternating; the median of the
-five medians is reported.
+settled in the page, next call, checks, dispatch). Five runs of each, alternating; for each side the
+lowest of its five medians is reported: the run least disturbed by whatever else the machine is doing
+(other builds and tests move single runs by tens of percent).
 """
 
 import os
-import statistics
 import subprocess
 import sys
 
@@ -44,7 +44,7 @@ def main(build):
         for _ in range(RUNS):
             bare_runs.append(run([bare, "--trust", cert, "--ipc", str(CALLS), f"{page}?via=bare&n={CALLS}"]))
             framework_runs.append(run([framework, cert, str(CALLS), f"{page}?via=deskview&n={CALLS}"]))
-    b, f = statistics.median(bare_runs), statistics.median(framework_runs)
+    b, f = min(bare_runs), min(framework_runs)
     print(f"ipc round trip: deskview {f / 1000:.3f} ms vs bare {b / 1000:.3f} ms (median of {CALLS}): "
           f"ratio {f / b:.2f} (limit {LIMIT})")
     return 0
