@@ -1,7 +1,15 @@
 // The sign-in calls against a loopback HTTPS platform.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "loopback_platform.hpp"
 #include "shared_signin/net.hpp"
@@ -14,6 +22,73 @@ using test_support::LoopbackPlatform;
 namespace {
 
 json reply(int status, const std::string& body) { return {{"status", status}, {"body", body}}; }
+
+// A proxy on loopback that tunnels one CONNECT to 127.0.0.1 at the asked port, as a proxy of the
+// user's environment would; it counts the tunnels it opened.
+class TunnelProxy {
+public:
+    TunnelProxy() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("proxy socket");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TunnelProxy() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int tunnels() const { return tunnels_; }
+
+private:
+    void serve() {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        std::string request;
+        char chunk[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::read(client, chunk, sizeof chunk);
+            if (n <= 0) break;
+            request.append(chunk, static_cast<std::size_t>(n));
+        }
+        const auto colon = request.find(':'), space = request.find(' ', colon);
+        const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        target.sin_port = htons(static_cast<std::uint16_t>(std::atoi(request.substr(colon + 1, space).c_str())));
+        if (request.starts_with("CONNECT ") &&
+            ::connect(upstream, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+            ++tunnels_;
+            const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+            if (::write(client, established.data(), established.size()) > 0) relay(client, upstream);
+        }
+        ::close(upstream);
+        ::close(client);
+    }
+    static void relay(int a, int b) {
+        pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        char chunk[16384];
+        while (::poll(fds, 2, 30000) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+                if (n <= 0 || ::write(fds[1 - i].fd, chunk, static_cast<std::size_t>(n)) != n) return;
+            }
+        }
+    }
+
+    int listener_;
+    int port_ = 0;
+    std::atomic<int> tunnels_{0};
+    std::thread thread_;
+};
 
 TEST(Http, TicketRepliesMapToErrors) {
     struct Case {
@@ -153,6 +228,20 @@ TEST(Http, SilentPlatformGivesUpByTheTimeouts) {
     auto other = signin_http_client_for_tests(stalled.platform(),
                                               {milliseconds(4000), milliseconds(8000), milliseconds(300)});
     EXPECT_EQ(issue_ticket(other, "a").error(), NetError::bad_reply);
+}
+
+TEST(Http, CallsGoThroughTheEnvironmentsProxy) {
+    LoopbackPlatform server(json::array({reply(200, R"({"ticket":"0123456789abcdef"})")}));
+    TunnelProxy proxy;
+    ::setenv("https_proxy", proxy.address().c_str(), 1);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    auto client = signin_http_client(server.platform());
+    const auto ticket = issue_ticket(client, "access");
+    ::unsetenv("https_proxy");
+    ASSERT_TRUE(ticket) << net_error_text(ticket.error());
+    EXPECT_EQ(*ticket, "0123456789abcdef");
+    EXPECT_EQ(proxy.tunnels(), 1);
 }
 
 TEST(Http, UnreachableOrUntrustedPlatformIsUnavailable) {
