@@ -110,6 +110,7 @@ TEST(SharedRecord, StoredFormsThatCountAsAbsent) {
              std::string(""),
              std::string("{"),
              std::string("\xFF"),
+             "\xEF\xBB\xBF{\"v\":1," + body + "}",  // a byte order mark is no JSON
     };
     for (const std::string& text : absent)
         EXPECT_FALSE(parse_shared_record(text).has_value()) << text;
