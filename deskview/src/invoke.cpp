@@ -37,8 +37,27 @@ Invoke::Invoke(App* app, Window window, std::string command, std::variant<Json, 
       resolver_(std::move(resolver)) {}
 
 Invoke::Invoke(Invoke&&) noexcept = default;
-Invoke& Invoke::operator=(Invoke&&) noexcept = default;
-Invoke::~Invoke() = default;
+
+Invoke& Invoke::operator=(Invoke&& other) noexcept {
+    if (this != &other) {
+        drop();
+        app_ = other.app_;
+        window_ = std::move(other.window_);
+        command_ = std::move(other.command_);
+        payload_ = std::move(other.payload_);
+        resolver_ = std::move(other.resolver_);
+    }
+    return *this;
+}
+
+Invoke::~Invoke() { drop(); }
+
+// A call that goes without an answer (a task that threw, say) would leave the page's promise
+// pending for ever; it is rejected instead. A moved-from Invoke holds no resolver.
+void Invoke::drop() noexcept {
+    if (resolver_ && !resolver_->claimed()) reject("Command " + command_ + " ended without an answer");
+    resolver_.reset();
+}
 
 const Json& Invoke::json() const {
     const Json* value = std::get_if<Json>(&payload_);

@@ -27,6 +27,7 @@ public:
            std::shared_ptr<Resolver> resolver);
     Invoke(Invoke&&) noexcept;
     Invoke& operator=(Invoke&&) noexcept;
+    // A call that nobody answered is rejected when its last owner drops it.
     ~Invoke();
 
     const std::string& command() const { return command_; }
@@ -54,6 +55,8 @@ public:
     std::expected<Json, std::string> arg_json(std::string_view key) const;  // any value, required
 
 private:
+    void drop() noexcept;
+
     App* app_;
     Window window_;
     std::string command_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "app_impl.hpp"
@@ -33,7 +34,7 @@ protected:
     DispatchTest() {
         AppConfig config;
         config.identifier = "test.dispatch";
-        config.permissions = table({"app_sync", "app_later", "app_declined", "plugin:none|x", "plugin:event|listen",
+        config.permissions = table({"app_sync", "app_later", "app_throws", "app_declined", "plugin:none|x", "plugin:event|listen",
                                     "plugin:event|emit", "plugin:event|nosuch"});
         config.invoke_handler = [this](Invoke& call) {
             handled.push_back(call.command());
@@ -43,6 +44,10 @@ protected:
             }
             if (call.command() == "app_later") {
                 later = std::thread([moved = std::move(call)]() mutable { moved.resolve("later answer"); });
+                return true;
+            }
+            if (call.command() == "app_throws") {
+                app->spawn([moved = std::move(call)]() mutable { throw std::runtime_error("task broke"); });
                 return true;
             }
             return false;
@@ -57,6 +62,7 @@ protected:
         auto resolver = std::make_shared<RecordingResolver>();
         dispatch_call(app->impl(), caller, make_call(app.get(), key, std::move(payload), resolver, caller.window_label));
         if (later.joinable()) later.join();
+        resolver->wait_for_reply();
         return resolver->reply();
     }
 
@@ -72,6 +78,8 @@ TEST_F(DispatchTest, TheCheckComesFirstThenThePluginOrTheAppHandler) {
     } cases[] = {
         {"app_sync", R"({"ok":true,"value":"sync answer"})"},
         {"app_later", R"({"ok":true,"value":"later answer"})"},
+        // A task that ends without answering still settles the page's promise.
+        {"app_throws", R"({"ok":false,"error":"Command app_throws ended without an answer"})"},
         {"app_declined", R"({"ok":false,"error":"Command app_declined not found"})"},
         {"app_unlisted", R"({"ok":false,"error":"Command app_unlisted not allowed by ACL"})"},
         {"plugin:none|x", R"({"ok":false,"error":"plugin none not found"})"},
@@ -80,7 +88,7 @@ TEST_F(DispatchTest, TheCheckComesFirstThenThePluginOrTheAppHandler) {
     };
     for (const auto& c : cases) EXPECT_EQ(dispatch(c.key), Json::parse(c.reply)) << c.key;
     // The app's handler saw only its own granted commands.
-    EXPECT_EQ(handled, (std::vector<std::string>{"app_sync", "app_later", "app_declined"}));
+    EXPECT_EQ(handled, (std::vector<std::string>{"app_sync", "app_later", "app_throws", "app_declined"}));
 }
 
 TEST_F(DispatchTest, TheCallersWindowAndAddressDecide) {

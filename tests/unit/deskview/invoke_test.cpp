@@ -144,5 +144,28 @@ TEST(InvokeAnswers, AMovedCallAnswersFromAnotherThreadOnce) {
     EXPECT_EQ(resolver->reply(), Json::parse(R"({"ok":true,"value":"from worker"})"));
 }
 
+TEST(InvokeAnswers, ACallDroppedUnansweredIsRejectedOnceAndAMovedOneNotAtAll) {
+    auto dropped = std::make_shared<RecordingResolver>();
+    auto answered = std::make_shared<RecordingResolver>();
+    auto moved_from = std::make_shared<RecordingResolver>();
+    auto replaced = std::make_shared<RecordingResolver>();
+    {
+        Invoke lost = make_call(nullptr, "app_task", Json::object(), dropped);
+        Invoke done = make_call(nullptr, "app_sync", Json::object(), answered);
+        done.resolve(1);
+        Invoke source = make_call(nullptr, "app_moved", Json::object(), moved_from);
+        Invoke target = std::move(source);
+        target.resolve("kept");
+        // Assigning over an unanswered call drops it.
+        Invoke overwritten = make_call(nullptr, "app_over", Json::object(), replaced);
+        overwritten = make_call(nullptr, "app_other", Json::object(), nullptr);
+        EXPECT_EQ(replaced->reply(), Json::parse(R"({"ok":false,"error":"Command app_over ended without an answer"})"));
+    }
+    EXPECT_EQ(dropped->replies(), (std::vector<std::string>{R"({"ok":false,"error":"Command app_task ended without an answer"})"}));
+    EXPECT_EQ(answered->replies(), (std::vector<std::string>{R"({"ok":true,"value":1})"}));
+    EXPECT_EQ(moved_from->replies(), (std::vector<std::string>{R"({"ok":true,"value":"kept"})"}));
+    EXPECT_EQ(replaced->replies().size(), 1u);
+}
+
 }  // namespace
 }  // namespace deskview

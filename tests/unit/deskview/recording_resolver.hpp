@@ -1,5 +1,7 @@
 // A resolver that keeps the reply text, for tests of what a call answers.
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,8 +15,16 @@ namespace deskview::testing {
 class RecordingResolver final : public Resolver {
 public:
     void deliver(std::string reply) override {
-        std::lock_guard lock(mutex_);
-        replies_.push_back(std::move(reply));
+        {
+            std::lock_guard lock(mutex_);
+            replies_.push_back(std::move(reply));
+        }
+        arrived_.notify_all();
+    }
+    // Waits (30 s at most) until a reply came, for calls answered from another thread.
+    void wait_for_reply() {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::seconds(30), [this] { return !replies_.empty(); });
     }
     std::vector<std::string> replies() {
         std::lock_guard lock(mutex_);
@@ -28,6 +38,7 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable arrived_;
     std::vector<std::string> replies_;
 };
 
