@@ -1,6 +1,7 @@
 // Window operations: each runs on the main thread against the window's host (app_impl.hpp).
 #include "deskview/window.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -89,7 +90,7 @@ Result<void> Window::set_decorations(bool on) const {
 
 Result<void> Window::set_inner_size(LogicalSize size) const {
     return act(*this, [size](WindowHost& host) {
-        gtk_window_resize(host.window(), static_cast<int>(size.width), static_cast<int>(size.height));
+        host.request_size(static_cast<int>(size.width), static_cast<int>(size.height));
     });
 }
 
@@ -107,8 +108,18 @@ Result<void> Window::center() const {
         if (!monitor) return;
         GdkRectangle area;
         gdk_monitor_get_workarea(monitor, &area);
+        // The window's place is that of its frame: centre the content size (the one just asked for,
+        // when a resize is pending) plus what the frame adds around the content now.
         int width = 0, height = 0;
-        gtk_window_get_size(window, &width, &height);
+        host.content_size(width, height);
+        if (gdk) {
+            GdkRectangle frame;
+            gdk_window_get_frame_extents(gdk, &frame);
+            int content_width = 0, content_height = 0;
+            gdk_window_get_geometry(gdk, nullptr, nullptr, &content_width, &content_height);
+            width += std::max(0, frame.width - content_width);
+            height += std::max(0, frame.height - content_height);
+        }
         gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
     });
 }

@@ -1,5 +1,8 @@
 #include "window_host.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 #include "app_impl.hpp"
 #include "ipc.hpp"
 
@@ -38,6 +41,8 @@ WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::st
         GdkGeometry geometry{};
         geometry.min_width = static_cast<int>(options.min_inner_size->width);
         geometry.min_height = static_cast<int>(options.min_inner_size->height);
+        min_width_ = geometry.min_width;
+        min_height_ = geometry.min_height;
         gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
     gtk_window_set_decorated(window, options.decorations);
@@ -49,6 +54,7 @@ WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::st
 
     connections_.emplace_back(window, "destroy", G_CALLBACK(on_destroy), this);
     connections_.emplace_back(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    connections_.emplace_back(window, "configure-event", G_CALLBACK(on_configure), this);
     connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
     const std::string signal = "script-message-with-reply-received::" + std::string(channel_name);
     connections_.emplace_back(content_.get(), signal.c_str(), G_CALLBACK(on_message), this);
@@ -81,6 +87,21 @@ void WindowHost::run_script(const std::string& script) {
                                         nullptr, nullptr, nullptr);
 }
 
+void WindowHost::request_size(int width, int height) {
+    width = std::max(width, min_width_);
+    height = std::max(height, min_height_);
+    requested_size_.emplace(width, height);
+    gtk_window_resize(window_.get(), width, height);
+}
+
+void WindowHost::content_size(int& width, int& height) const {
+    if (requested_size_) {
+        std::tie(width, height) = *requested_size_;
+        return;
+    }
+    gtk_window_get_size(window_.get(), &width, &height);
+}
+
 void WindowHost::add_focus_listener(std::function<void()> listener) { focus_listeners_.push_back(std::move(listener)); }
 
 void WindowHost::keep_unanswered(std::unique_ptr<ReplyRef> reply) { unanswered_.push_back(std::move(reply)); }
@@ -98,6 +119,13 @@ gboolean WindowHost::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
     // A listener may add listeners; call a copy.
     auto listeners = host->focus_listeners_;
     for (auto& listener : listeners) listener();
+    return FALSE;
+}
+
+gboolean WindowHost::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* host = static_cast<WindowHost*>(self);
+    if (host->requested_size_ && *host->requested_size_ == std::pair(event->width, event->height))
+        host->requested_size_.reset();
     return FALSE;
 }
 

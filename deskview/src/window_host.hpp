@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,11 @@ public:
     std::string current_url() const;
 
     void run_script(const std::string& script);
+    // Asks for a new content size. The window manager confirms it some time later; until then the
+    // requested size (within the minimum size) is the one to centre.
+    void request_size(int width, int height);
+    // The content size the window has or is about to get.
+    void content_size(int& width, int& height) const;
     void add_focus_listener(std::function<void()> listener);
     // Stops every reaction of the window; for a window that is gone.
     void detach() { connections_.clear(); }
@@ -51,12 +58,16 @@ public:
 private:
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
 
     AppImpl& app_;
     std::string label_;
     bool destroyed_ = false;
+    int min_width_ = 0;
+    int min_height_ = 0;
+    std::optional<std::pair<int, int>> requested_size_;  // until a configure event reports it
     GPtr<GtkWindow> window_;
     GPtr<WebKitUserContentManager> content_;
     GPtr<WebKitWebView> view_;

@@ -1,7 +1,6 @@
 #include "main/window_commands.hpp"
 
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 #include "deskview/invoke.hpp"
@@ -9,9 +8,9 @@
 
 namespace {
 
-// The window manager applies restoring and resizing some time after they are asked for, and
-// centring measures the window as it is now; so "size" lets each step take effect (for a bounded
-// time) before the next. This runs on a worker thread, never on the main loop.
+// The window manager applies leaving full screen and restoring some time after they are asked for,
+// and a resize asked for before that is lost; so "size" lets them take effect (for a bounded time)
+// first. This runs on a worker thread, never on the main loop.
 template <class Done>
 void settle(Done done) {
     using namespace std::chrono_literals;
@@ -28,14 +27,7 @@ deskview::Result<void> run(WindowOp op, const deskview::Window& window, std::opt
             settle([&] { return !window.is_fullscreen().value_or(false) && !window.is_maximized().value_or(false); });
             const deskview::LogicalSize size = resize_size(width, height);
             auto sized = window.set_inner_size(size);
-            if (sized) {
-                settle([&] {
-                    const auto now = window.inner_size();
-                    return !now || (std::abs(now->width - std::trunc(size.width)) < 1 &&
-                                    std::abs(now->height - std::trunc(size.height)) < 1);
-                });
-                (void)window.center();
-            }
+            if (sized) (void)window.center();
             return sized;
         }
         case WindowOp::close:

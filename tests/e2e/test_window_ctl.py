@@ -32,16 +32,17 @@ class WindowCtlTest(E2ETestCase):
 
         def centred():
             pos, size = self.query(page, "outer_position", label), self.query(page, "outer_size", label)
-            monitor = self.query(page, "current_monitor", label)
-            seen[:] = [pos, size, monitor]
+            area = self.query(page, "current_monitor", label)["workArea"]
+            seen[:] = [pos, size, area]
             mid_x, mid_y = pos["x"] + size["width"] / 2, pos["y"] + size["height"] / 2
-            want_x = monitor["position"]["x"] + monitor["size"]["width"] / 2
-            want_y = monitor["position"]["y"] + monitor["size"]["height"] / 2
-            return abs(mid_x - want_x) <= 40 and abs(mid_y - want_y) <= 40
+            want_x = area["position"]["x"] + area["size"]["width"] / 2
+            want_y = area["position"]["y"] + area["size"]["height"] / 2
+            # The frame counts: the outer window is centred, to the pixel.
+            return abs(mid_x - want_x) <= 1 and abs(mid_y - want_y) <= 1
         try:
             self.wait_for("the window centred on its monitor", centred, timeout=10)
         except TimeoutError:
-            self.fail(f"not centred: position, size, monitor {seen}")
+            self.fail(f"not centred: position, size, work area {seen}")
 
     def ctl(self, page, op, **args):
         return page.invoke("torvi_window_ctl", {"op": op, **args})
