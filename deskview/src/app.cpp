@@ -81,6 +81,13 @@ void AppImpl::window_destroyed(const std::string& label) {
     if (windows.empty() && !exit_requested.exchange(true)) quit(0);
 }
 
+void AppImpl::deliver_to_page(const std::string& label, const std::string& event, const Json& payload) {
+    WindowHost* host = find_window(label);
+    if (!host) return;
+    auto ids = events.page_listeners(label, event);
+    if (!ids.empty()) host->run_script(detail::delivery_script(ids, event, payload));
+}
+
 void AppImpl::quit(int code) {
     exit_code = code;
     if (loop) g_main_loop_quit(loop);
@@ -195,10 +202,7 @@ void App::emit(std::string_view event, Json payload) {
     const std::string name(event);
     const auto shared = std::make_shared<const Json>(std::move(payload));
     auto deliver = [&impl, name, shared] {
-        for (const auto& [label, host] : impl.windows) {
-            auto ids = impl.events.page_listeners(label, name);
-            if (!ids.empty()) host->run_script(detail::delivery_script(ids, name, *shared));
-        }
+        for (const auto& [label, host] : impl.windows) impl.deliver_to_page(label, name, *shared);
         impl.events.notify(name, *shared);
     };
     if (impl.on_main_thread())

@@ -64,6 +64,8 @@ struct AppImpl {
     WindowHost* find_window(std::string_view label);  // main thread
     void window_destroyed(const std::string& label);   // main thread
     void quit(int code);                               // main thread
+    // Hands an event to the page listeners of one window; main thread.
+    void deliver_to_page(const std::string& label, const std::string& event, const Json& payload);
 };
 
 // Runs op on the main thread with the window's host (inline there, else posted and waited for):

@@ -1,4 +1,4 @@
-// The "event" command group: the page API's listen, unlisten and emit.
+// The "event" command group: the page API's listen, unlisten and emit, and emit_to one window.
 #include "app_impl.hpp"
 #include "plugin.hpp"
 
@@ -43,6 +43,19 @@ bool handle_event_command(std::string_view command, Invoke& call) {
         } else {
             auto payload = call.arg_json("payload");
             call.app().emit(*event, payload ? std::move(*payload) : Json());
+            call.resolve(nullptr);
+        }
+        return true;
+    }
+    if (command == "emit_to") {
+        // To the listeners of the page in the window labelled "target" only; an event for a window
+        // that does not exist reaches nobody.
+        auto target = call.arg_string("target");
+        if (auto error = first_error(event, target)) {
+            call.reject(*error);
+        } else {
+            auto payload = call.arg_json("payload");
+            app.deliver_to_page(*target, *event, payload ? *payload : Json());
             call.resolve(nullptr);
         }
         return true;

@@ -1,8 +1,10 @@
-"""Events: emitted natively from another thread to the page's listeners, emitted by a page, and unlisten."""
+"""Events: emitted natively from another thread to the page's listeners, emitted by a page, emitted to one
+window, and unlisten."""
 
 import unittest
 
-from framework_testapp import TestappCase
+from framework_testapp import TOP, TestappCase
+from harness import html_page
 
 
 class FrameworkEventsTest(TestappCase):
@@ -42,6 +44,33 @@ class FrameworkEventsTest(TestappCase):
                 await ev.emit('page-event', {from: 'page'});
             });""")
         self.assertEqual(event, {"event": "page-event", "payload": {"from": "page"}})
+
+
+    def test_emit_to_reaches_only_the_named_window(self):
+        _, first = self.open_page("first", "<p>first</p>")
+        self.platform.add_page("/t/second", html_page("<p>second</p>", name="second"))
+        self.assertEqual(first.invoke("test_open", {"label": "test-2", "url": TOP + "/t/second"}), (True, None))
+        second = self.platform.wait_page(name="second", loaded=True)
+        for page in (first, second):
+            page.eval("""
+                window.heard = [];
+                await window.__DESKVIEW__.event.listen('note', (e) => window.heard.push(e.payload));
+                return null;""")
+        heard = """
+            return await new Promise((resolve) => {
+                const check = () => window.heard.length ? resolve(window.heard) : setTimeout(check, 20);
+                check();
+            });"""
+        emit_to = lambda target, payload: first.invoke(
+            "plugin:event|emit_to", {"target": target, "event": "note", "payload": payload})
+        self.assertEqual(emit_to("test-2", "for the second"), (True, None))
+        self.assertEqual(second.eval(heard), ["for the second"])
+        # Delivered in order: had the first window got the earlier event, it would come first here.
+        self.assertEqual(emit_to("main", "for the first"), (True, None))
+        self.assertEqual(first.eval(heard), ["for the first"])
+        self.assertEqual(emit_to("nobody", "lost"), (True, None))
+        ok, text = first.invoke("plugin:event|emit_to", {"event": "note"})
+        self.assertEqual((ok, text), (False, "command plugin:event|emit_to: missing argument target"))
 
 
 if __name__ == "__main__":
