@@ -83,23 +83,23 @@ void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScrip
     if (!call_message.base64 || bytes) payload = decode_payload(call_message.json, std::move(bytes));
     Invoke call(&app.app, Window(&app.app, host.label()), call_message.command,
                 payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver);
-    if (!payload) {
-        call.reject(payload.error());
-        return;
-    }
 
     Caller caller;
     caller.url = host.current_url();
     caller.local = is_local_address(caller.url);
     caller.window_label = host.label();
     caller.webview_label = host.label();
-    dispatch_call(app, caller, std::move(call));
+    dispatch_call(app, caller, std::move(call), payload ? std::nullopt : std::optional(payload.error()));
 }
 
-void dispatch_call(AppImpl& app, const Caller& caller, Invoke call) {
+void dispatch_call(AppImpl& app, const Caller& caller, Invoke call, std::optional<std::string> payload_error) {
     const std::string key = call.command();
     if (auto refusal = app.config.permissions.check(key, caller)) {
         call.reject(*refusal);
+        return;
+    }
+    if (payload_error) {
+        call.reject(*payload_error);
         return;
     }
     if (auto plugin = split_plugin_key(key)) {

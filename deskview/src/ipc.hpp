@@ -3,6 +3,8 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "deskview/acl.hpp"
@@ -20,7 +22,8 @@ inline constexpr std::string_view channel_name = "deskview";
 // stderr and the call is never answered.
 void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScriptMessageReply* reply);
 
-// Main thread: the permission check, then the framework command group or the app's handler.
-void dispatch_call(AppImpl& app, const Caller& caller, Invoke call);
+// Main thread: the permission check, then the framework command group or the app's handler. A call
+// whose payload could not be read (payload_error) passes the check first and is then rejected with it.
+void dispatch_call(AppImpl& app, const Caller& caller, Invoke call, std::optional<std::string> payload_error = {});
 
 }  // namespace deskview::detail

@@ -102,6 +102,11 @@ class AclCheckTest(E2ETestCase):
         battle = self.platform.wait_page(name="battle", loaded=True)
         self.assert_all_refused(game)
         self.assert_granted(battle)
+        # A payload the framework cannot read (a lone surrogate) is refused by the check before anything
+        # looks at it.
+        unreadable = {"text": "\ud800"}
+        self.assertEqual(game.invoke("tts_stop", unreadable), (False, refusal("tts_stop")))
+        self.assertEqual(battle.invoke("tts_stop", unreadable), (False, "the call's payload is not valid JSON"))
 
 
 def x_window(test, title):

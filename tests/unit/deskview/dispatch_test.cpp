@@ -91,6 +91,20 @@ TEST_F(DispatchTest, TheCheckComesFirstThenThePluginOrTheAppHandler) {
     EXPECT_EQ(handled, (std::vector<std::string>{"app_sync", "app_later", "app_throws", "app_declined"}));
 }
 
+TEST_F(DispatchTest, AnUnreadablePayloadIsReportedOnlyAfterTheCheck) {
+    auto send = [&](const char* key, Caller caller) {
+        auto resolver = std::make_shared<RecordingResolver>();
+        dispatch_call(app->impl(), caller, make_call(app.get(), key, Json(), resolver, caller.window_label),
+                      "the call's payload is not valid JSON");
+        return resolver->reply();
+    };
+    EXPECT_EQ(send("app_sync", local_main())["error"], "the call's payload is not valid JSON");
+    EXPECT_EQ(send("app_unlisted", local_main())["error"], "Command app_unlisted not allowed by ACL");
+    EXPECT_EQ(send("app_sync", Caller{true, "deskview://localhost/index.html", "torvi-game", "torvi-game"})["error"],
+              "Command app_sync not allowed by ACL");
+    EXPECT_TRUE(handled.empty());
+}
+
 TEST_F(DispatchTest, TheCallersWindowAndAddressDecide) {
     const struct {
         Caller caller;
