@@ -30,15 +30,16 @@ public:
     }
 
     void deliver(std::string reply) override {
-        auto send = [handle = std::shared_ptr<ReplyHandle>(handle_.release()), text = std::move(reply)] {
+        auto handle = std::shared_ptr<ReplyHandle>(handle_.release());
+        auto send = [handle, text = std::move(reply)] {
             JSCValue* value = jsc_value_new_string(handle->context.get(), text.c_str());
             webkit_script_message_reply_return_value(handle->reply->get(), value);
             g_object_unref(value);
         };
         if (app_.on_main_thread())
             send();
-        else
-            app_.main_queue.post(std::move(send));
+        else if (!app_.main_queue.post(std::move(send)))
+            new std::shared_ptr<ReplyHandle>(handle);  // the loop is gone: never released off the main thread
     }
 
 private:
