@@ -14,7 +14,6 @@ Ten runs of each, alternating; medians reported.
 
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -23,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from fake_platform import FakePlatform  # noqa: E402
+from process_group import stop_group  # noqa: E402
 
 RUNS = 10
 LIMIT = 1.1
@@ -63,23 +63,6 @@ def memory_kib(pids):
     return rss, private
 
 
-def stop(proc):
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(proc.pid, sig)
-            proc.wait(5)
-            break
-        except ProcessLookupError:
-            break
-        except subprocess.TimeoutExpired:
-            continue
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    proc.wait()
-
-
 def one_run(platform, argv, page_name):
     home = tempfile.mkdtemp(prefix="bench-home-", dir=os.environ.get("TORVI_SESSION_DIR"))
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
@@ -98,7 +81,7 @@ def one_run(platform, argv, page_name):
             memory = memory_kib(descendants(proc.pid))
         return page.loaded_at - start, memory
     finally:
-        stop(proc)
+        stop_group(proc)
         shutil.rmtree(home, ignore_errors=True)
 
 

@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from fake_platform import FakePlatform  # noqa: E402
+from process_group import stop_group  # noqa: E402
 from signin_platform import SigninService  # noqa: E402
 
 PAGE_DEADLINE = 60
@@ -50,20 +51,7 @@ def start_shell(build):
 def stop_shell(shell):
     if shell.poll() is not None:
         return
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(shell.pid, sig)
-            shell.wait(5)
-            break
-        except ProcessLookupError:
-            break
-        except subprocess.TimeoutExpired:
-            continue
-    try:
-        os.killpg(shell.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    shell.wait()
+    stop_group(shell)
 
 
 def interactive(build):

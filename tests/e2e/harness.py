@@ -6,7 +6,6 @@ import os
 import re
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 if HERE not in sys.path:
     sys.path.insert(0, HERE)
 
+from process_group import stop_group  # noqa: E402
 from fake_platform import (DEFAULT_TIMEOUT, FakePlatform, PageError, PageGone, Response,  # noqa: E402,F401
                            html_page)
 
@@ -115,21 +115,7 @@ class Program:
 
     def stop(self, grace=STOP_GRACE):
         """SIGTERM to the program's process group, SIGKILL after the grace time."""
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            try:
-                os.killpg(self.proc.pid, sig)
-            except ProcessLookupError:
-                break
-            try:
-                self.proc.wait(grace)
-                break
-            except subprocess.TimeoutExpired:
-                continue
-        try:
-            os.killpg(self.proc.pid, signal.SIGKILL)  # what the program left in its group
-        except ProcessLookupError:
-            pass
-        self.proc.wait()
+        stop_group(self.proc, grace)
         # Until the whole group is gone (the web and network processes too), its pages may still answer.
         end = time.monotonic() + STOP_GRACE
         while group_members(self.proc.pid) and time.monotonic() < end:
