@@ -26,10 +26,12 @@ namespace {
     std::abort();
 }
 
-void* allocate(std::size_t size) noexcept {
-    if (size == 0) size = 1;
+// Asks try_allocate until it gives memory, calling the new-handler in between as operator new does;
+// with no handler, or one that throws, the failure line is written and the process aborts.
+template <class TryAllocate>
+void* allocate_or_abort(std::size_t size, TryAllocate try_allocate) noexcept {
     for (;;) {
-        if (void* p = std::malloc(size)) return p;
+        if (void* p = try_allocate()) return p;
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) allocation_failed(size);
         try {
@@ -40,21 +42,19 @@ void* allocate(std::size_t size) noexcept {
     }
 }
 
+void* allocate(std::size_t size) noexcept {
+    if (size == 0) size = 1;
+    return allocate_or_abort(size, [size] { return std::malloc(size); });
+}
+
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
     if (size == 0) size = 1;
     std::size_t align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*)) align = sizeof(void*);
-    for (;;) {
+    return allocate_or_abort(size, [size, align] {
         void* p = nullptr;
-        if (posix_memalign(&p, align, size) == 0) return p;
-        std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) allocation_failed(size);
-        try {
-            handler();
-        } catch (...) {
-            allocation_failed(size);
-        }
-    }
+        return posix_memalign(&p, align, size) == 0 ? p : nullptr;
+    });
 }
 
 }  // namespace
