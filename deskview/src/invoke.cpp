@@ -1,6 +1,7 @@
 #include "deskview/invoke.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "resolver.hpp"
 
@@ -112,64 +113,63 @@ std::optional<std::uint64_t> as_u64(const Json& value) {
     return std::nullopt;
 }
 
+// An argument that may be absent: nothing when the key is missing or null. convert gives the value,
+// or nothing for a value of another type, which is the type error.
+template <class Convert>
+auto optional_arg(const Invoke& call, std::string_view key, std::string_view type, Convert convert)
+    -> std::expected<decltype(convert(std::declval<const Json&>())), std::string> {
+    if (call.is_raw()) return std::unexpected(raw_payload(call.command(), key));
+    const Json* v = find_arg(call.json(), key);
+    if (!v || v->is_null()) return std::nullopt;
+    auto value = convert(*v);
+    if (!value) return std::unexpected(mistyped(call.command(), key, type));
+    return value;
+}
+
+// The same argument, required: a missing or null one is an error.
+template <class Convert>
+auto required_arg(const Invoke& call, std::string_view key, std::string_view type, Convert convert)
+    -> std::expected<typename decltype(convert(std::declval<const Json&>()))::value_type, std::string> {
+    auto value = optional_arg(call, key, type, convert);
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (!*value) return std::unexpected(missing(call.command(), key));
+    return std::move(**value);
+}
+
+std::optional<std::string> as_string(const Json& v) {
+    return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt;
+}
+std::optional<double> as_number(const Json& v) { return v.is_number() ? std::optional(v.get<double>()) : std::nullopt; }
+std::optional<bool> as_bool(const Json& v) { return v.is_boolean() ? std::optional(v.get<bool>()) : std::nullopt; }
+
 }  // namespace
 
 std::expected<std::string, std::string> Invoke::arg_string(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
-    if (!v->is_string()) return std::unexpected(mistyped(command_, key, "a string"));
-    return v->get<std::string>();
+    return required_arg(*this, key, "a string", as_string);
 }
 
 std::expected<std::optional<std::string>, std::string> Invoke::arg_opt_string(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::optional<std::string>{};
-    if (!v->is_string()) return std::unexpected(mistyped(command_, key, "a string"));
-    return std::optional<std::string>{v->get<std::string>()};
+    return optional_arg(*this, key, "a string", as_string);
 }
 
 std::expected<double, std::string> Invoke::arg_number(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
-    if (!v->is_number()) return std::unexpected(mistyped(command_, key, "a number"));
-    return v->get<double>();
+    return required_arg(*this, key, "a number", as_number);
 }
 
 std::expected<std::optional<double>, std::string> Invoke::arg_opt_number(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::optional<double>{};
-    if (!v->is_number()) return std::unexpected(mistyped(command_, key, "a number"));
-    return std::optional<double>{v->get<double>()};
+    return optional_arg(*this, key, "a number", as_number);
 }
 
 std::expected<std::uint64_t, std::string> Invoke::arg_u64(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
-    auto n = as_u64(*v);
-    if (!n) return std::unexpected(mistyped(command_, key, "an unsigned integer"));
-    return *n;
+    return required_arg(*this, key, "an unsigned integer", as_u64);
 }
 
 std::expected<std::optional<std::uint64_t>, std::string> Invoke::arg_opt_u64(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::optional<std::uint64_t>{};
-    auto n = as_u64(*v);
-    if (!n) return std::unexpected(mistyped(command_, key, "an unsigned integer"));
-    return std::optional<std::uint64_t>{*n};
+    return optional_arg(*this, key, "an unsigned integer", as_u64);
 }
 
 std::expected<bool, std::string> Invoke::arg_bool(std::string_view key) const {
-    if (is_raw()) return std::unexpected(raw_payload(command_, key));
-    const Json* v = find_arg(json(), key);
-    if (!v || v->is_null()) return std::unexpected(missing(command_, key));
-    if (!v->is_boolean()) return std::unexpected(mistyped(command_, key, "a boolean"));
-    return v->get<bool>();
+    return required_arg(*this, key, "a boolean", as_bool);
 }
 
 std::expected<Json, std::string> Invoke::arg_json(std::string_view key) const {
