@@ -56,11 +56,14 @@ bool invoke_key_matches(std::string_view expected, std::optional<std::string_vie
     return diff == 0;
 }
 
-std::expected<std::variant<Json, Bytes>, std::string> decode_payload(std::optional<std::string_view> json_text,
-                                                                     std::optional<Bytes> bytes) {
-    if (bytes) return std::variant<Json, Bytes>{std::move(*bytes)};
-    if (!json_text) return std::variant<Json, Bytes>{Json::object()};
-    Json value = Json::parse(*json_text, nullptr, false);
+std::expected<std::variant<Json, Bytes>, std::string> decode_payload(const CallMessage& message) {
+    if (message.base64) {
+        auto bytes = decode_base64(*message.base64);
+        if (!bytes) return std::unexpected(std::string("the call's bytes are not valid Base64"));
+        return std::variant<Json, Bytes>{std::move(*bytes)};
+    }
+    if (!message.json) return std::variant<Json, Bytes>{Json::object()};
+    Json value = Json::parse(*message.json, nullptr, false);
     if (value.is_discarded()) return std::unexpected(std::string("the call's payload is not valid JSON"));
     return std::variant<Json, Bytes>{std::move(value)};
 }

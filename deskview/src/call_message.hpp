@@ -27,10 +27,10 @@ std::string make_invoke_key();
 // Compares in time independent of where the texts differ. A missing key never matches.
 bool invoke_key_matches(std::string_view expected, std::optional<std::string_view> given);
 
-// The payload of a call: JSON text, or raw bytes when the page gave an ArrayBuffer or typed array.
-// JSON text that does not parse is an error.
-std::expected<std::variant<Json, Bytes>, std::string> decode_payload(std::optional<std::string_view> json_text,
-                                                                     std::optional<Bytes> bytes);
+// The payload of a call: its JSON text (the empty object when there is none), or raw bytes when the
+// page gave an ArrayBuffer or typed array. JSON text that does not parse, or bytes that are not
+// Base64, is an error.
+std::expected<std::variant<Json, Bytes>, std::string> decode_payload(const CallMessage& message);
 
 // The page API sends raw bytes as standard Base64 text with padding (only the page API holding the
 // invoke key gets here, so GLib's lenient decoder serves). Nothing when the length is no multiple of 4.

@@ -77,11 +77,7 @@ void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScrip
     handle->context = GPtr<JSCContext>::retain(jsc_value_get_context(message));
     auto resolver = std::make_shared<ReplyResolver>(app, std::move(handle));
 
-    std::optional<Bytes> bytes;
-    if (call_message.base64) bytes = decode_base64(*call_message.base64);
-    std::expected<std::variant<Json, Bytes>, std::string> payload =
-        std::unexpected(std::string("the call's bytes are not valid Base64"));
-    if (!call_message.base64 || bytes) payload = decode_payload(call_message.json, std::move(bytes));
+    auto payload = decode_payload(call_message);
     Invoke call(&app.app, Window(&app.app, host.label()), call_message.command,
                 payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver);
 

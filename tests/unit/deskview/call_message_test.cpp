@@ -74,25 +74,32 @@ TEST(CallMessage, SplitsKeyCommandAndPayload) {
 }
 
 TEST(CallPayload, JsonTextBytesOrTheEmptyObject) {
-    auto object = decode_payload(std::string_view(R"({"b":1,"a":[true]})"), std::nullopt);
+    auto decode = [](std::optional<std::string_view> json, std::optional<std::string_view> base64) {
+        return decode_payload(CallMessage{std::string_view("K"), "cmd", json, base64});
+    };
+    auto object = decode(R"({"b":1,"a":[true]})", std::nullopt);
     ASSERT_TRUE(object);
     EXPECT_EQ(std::get<Json>(*object).dump(), R"({"b":1,"a":[true]})");  // member order kept
 
-    auto scalar = decode_payload(std::string_view("\"text\""), std::nullopt);
+    auto scalar = decode("\"text\"", std::nullopt);
     ASSERT_TRUE(scalar);
     EXPECT_EQ(std::get<Json>(*scalar), "text");
 
-    auto none = decode_payload(std::nullopt, std::nullopt);
+    auto none = decode(std::nullopt, std::nullopt);
     ASSERT_TRUE(none);
     EXPECT_EQ(std::get<Json>(*none), Json::object());
 
-    auto bytes = decode_payload(std::nullopt, Bytes{0, 255});
+    auto bytes = decode(std::nullopt, "AP8=");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::get<Bytes>(*bytes), (Bytes{0, 255}));
 
-    auto broken = decode_payload(std::string_view("{\"a\":"), std::nullopt);
+    auto broken = decode("{\"a\":", std::nullopt);
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error(), "the call's payload is not valid JSON");
+
+    auto cut = decode(std::nullopt, "AP8");
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "the call's bytes are not valid Base64");
 }
 
 TEST(CallPayload, Base64BytesComeBackWhole) {
