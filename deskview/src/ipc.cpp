@@ -23,26 +23,28 @@ public:
     ReplyResolver(AppImpl& app, std::unique_ptr<ReplyHandle> handle) : app_(app), handle_(std::move(handle)) {}
 
     ~ReplyResolver() override {
-        if (!handle_ || app_.on_main_thread()) return;
-        // WebKit objects are released on the main thread; once the loop is gone they are left alone.
-        auto shared = std::shared_ptr<ReplyHandle>(handle_.release());
-        if (!app_.main_queue.post([shared] {})) new std::shared_ptr<ReplyHandle>(shared);
+        if (handle_) on_main(std::nullopt);
     }
 
-    void deliver(std::string reply) override {
+    void deliver(std::string reply) override { on_main(std::move(reply)); }
+
+private:
+    // Sends the reply, if any, and releases the WebKit objects on the main thread; once the loop is
+    // gone they are left alone, never released off the main thread.
+    void on_main(std::optional<std::string> reply) {
         auto handle = std::shared_ptr<ReplyHandle>(handle_.release());
         auto send = [handle, text = std::move(reply)] {
-            JSCValue* value = jsc_value_new_string(handle->context.get(), text.c_str());
+            if (!text) return;
+            JSCValue* value = jsc_value_new_string(handle->context.get(), text->c_str());
             webkit_script_message_reply_return_value(handle->reply->get(), value);
             g_object_unref(value);
         };
         if (app_.on_main_thread())
             send();
         else if (!app_.main_queue.post(std::move(send)))
-            new std::shared_ptr<ReplyHandle>(handle);  // the loop is gone: never released off the main thread
+            new std::shared_ptr<ReplyHandle>(handle);
     }
 
-private:
     AppImpl& app_;
     std::unique_ptr<ReplyHandle> handle_;
 };
