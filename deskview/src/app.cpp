@@ -178,10 +178,7 @@ Result<Window> App::create_window(WindowOptions options) {
         impl.windows.emplace(options.label, std::make_unique<detail::WindowHost>(impl, options, impl.page_api_script));
         out = Window(this, options.label);
     };
-    if (impl.on_main_thread())
-        body();
-    else
-        detail::run_and_wait(impl.main_queue, body);
+    run_on_main(body);
     return out;
 }
 

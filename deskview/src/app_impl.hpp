@@ -72,19 +72,15 @@ struct AppImpl {
 // an error when the window does not exist or the loop no longer runs.
 template <class T, class Op>
 Result<T> with_host(App& app, const std::string& label, Op op) {
-    AppImpl& impl = app.impl();
     std::optional<Result<T>> out;
-    auto body = [&] {
-        WindowHost* host = impl.find_window(label);
+    app.run_on_main([&] {
+        WindowHost* host = app.impl().find_window(label);
         if (!host)
             out = std::unexpected("window " + label + " not found");
         else
             out = op(*host);
-    };
-    if (impl.on_main_thread())
-        body();
-    else if (!run_and_wait(impl.main_queue, body))
-        return std::unexpected(std::string("the event loop is not running"));
+    });
+    if (!out) return std::unexpected(std::string("the event loop is not running"));
     return std::move(*out);
 }
 
