@@ -35,12 +35,9 @@ std::int64_t parse_stamp(std::string_view text) {
     return value;
 }
 
-}  // namespace
-
-std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
-    auto dir_fd = open_shared_dir(dir, /*create=*/false);
-    if (!dir_fd) return 0;
-    UniqueFd fd(::openat(dir_fd->get(), stamp_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+// The stamp in the already opened shared directory.
+std::int64_t read_stamp_at(int dir_fd) {
+    UniqueFd fd(::openat(dir_fd, stamp_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return 0;
     std::string text;
     char buffer[256];
@@ -54,21 +51,40 @@ std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
     return parse_stamp(text);
 }
 
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
+    auto dir_fd = open_shared_dir(dir, /*create=*/false);
+    return dir_fd ? read_stamp_at(dir_fd->get()) : 0;
+}
+
 void write_signed_out_at(const std::filesystem::path& dir) {
     auto dir_fd = open_shared_dir(dir, /*create=*/true);
     if (!dir_fd) return;
-    const auto next = static_cast<std::int64_t>(static_cast<std::uint64_t>(read_signed_out_at(dir)) + 1u);
+    const auto next = static_cast<std::int64_t>(static_cast<std::uint64_t>(read_stamp_at(dir_fd->get())) + 1u);
     const std::int64_t now = now_ms();
     const std::string text = std::to_string(now > next ? now : next) + "\n";
-    UniqueFd fd(::openat(dir_fd->get(), stamp_name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // The new stamp is written to a file of its own and renamed over the old one, so a reader never sees
+    // an empty or partial number and a failed write keeps the old stamp. The name carries the process id,
+    // so no other writer uses it; a file left under it by an earlier process is removed first.
+    const std::string temp_name = std::string(stamp_name) + "." + std::to_string(::getpid()) + ".tmp";
+    const int at = dir_fd->get();
+    if (::unlinkat(at, temp_name.c_str(), 0) != 0 && errno != ENOENT) return;
+    UniqueFd fd(::openat(at, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) return;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    const bool written = write_all(fd.get(), text);
+    fd.reset();
+    if (!written || ::renameat(at, temp_name.c_str(), at, stamp_name) != 0) ::unlinkat(at, temp_name.c_str(), 0);
 }
 
 }  // namespace shared_signin

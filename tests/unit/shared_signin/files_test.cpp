@@ -1,10 +1,13 @@
 // The shared directory, the device lock and the stamp, with real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +222,31 @@ TEST_F(TempDir, StampGrowsStrictly) {
     const auto a = read_signed_out_at(dir);
     write_signed_out_at(dir);
     EXPECT_GT(read_signed_out_at(dir), a);
+}
+
+TEST_F(TempDir, FailedStampWriteKeepsTheOldStamp) {
+    // A file size limit cuts the new stamp short, as a full disk would; the old stamp must survive whole
+    // rather than turn into a shorter, smaller number.
+    fs::create_directories(dir);
+    const std::string old = "9000000000000000000\n";
+    write(dir / "signed-out-at", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        write_signed_out_at(dir);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(read(dir / "signed-out-at"), old);
+    // Nothing is left beside the stamp, and the next write goes through.
+    write_signed_out_at(dir);
+    EXPECT_EQ(read_signed_out_at(dir), 9000000000000000001);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace
