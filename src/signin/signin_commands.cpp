@@ -28,25 +28,28 @@ void answer(deskview::Invoke& call, const JobResult& result) {
     call.reject(result.error());
 }
 
+// Runs the job on the blocking pool and waits for it.
+template <class Job>
+JobResult run_job(deskview::App& app, JobResult (*work)(Job), Job job) {
+    return await_job(app.spawn_blocking([work, job = std::move(job)]() mutable { return work(std::move(job)); }));
+}
+
+// The shape of both commands that hand a text of the page to a job: the argument, then the own-page and
+// switch checks, then the job's result as the answer.
+template <class Job>
+void run_page_text_job(deskview::Invoke& call, const char* name, JobResult (*work)(Job)) {
+    auto text = call.arg_string(name);
+    if (!text) return call.reject(text.error());
+    if (!is_own_page(call.window())) return call.reject("no");
+    if (!shared_signin_enabled()) return call.resolve(false);
+    answer(call, run_job(call.app(), work, Job{shared_signin::signin_dir(), std::move(*text)}));
+}
+
 }  // namespace
 
-void torvi_signin_mint(deskview::Invoke& call) {
-    auto access = call.arg_string("access");
-    if (!access) return call.reject(access.error());
-    if (!is_own_page(call.window())) return call.reject("no");
-    if (!shared_signin_enabled()) return call.resolve(false);
-    MintJob job{shared_signin::signin_dir(), std::move(*access)};
-    answer(call, await_job(call.app().spawn_blocking([job = std::move(job)]() mutable { return mint_job(std::move(job)); })));
-}
+void torvi_signin_mint(deskview::Invoke& call) { run_page_text_job(call, "access", mint_job); }
 
-void torvi_signin_share(deskview::Invoke& call) {
-    auto ticket = call.arg_string("ticket");
-    if (!ticket) return call.reject(ticket.error());
-    if (!is_own_page(call.window())) return call.reject("no");
-    if (!shared_signin_enabled()) return call.resolve(false);
-    AdoptJob job{shared_signin::signin_dir(), std::move(*ticket)};
-    answer(call, await_job(call.app().spawn_blocking([job = std::move(job)]() mutable { return adopt_job(std::move(job)); })));
-}
+void torvi_signin_share(deskview::Invoke& call) { run_page_text_job(call, "ticket", adopt_job); }
 
 void torvi_signin_state(deskview::Invoke& call) {
     if (!is_own_page(call.window())) return call.reject("no");
@@ -61,8 +64,7 @@ void torvi_signin_state(deskview::Invoke& call) {
 
 JobResult run_forget_job(deskview::App& app) {
     if (!shared_signin_enabled()) return false;
-    ForgetJob job{shared_signin::signin_dir()};
-    return await_job(app.spawn_blocking([job = std::move(job)]() mutable { return forget_job(std::move(job)); }));
+    return run_job(app, forget_job, ForgetJob{shared_signin::signin_dir()});
 }
 
 void torvi_signin_forget(deskview::Invoke& call) {
