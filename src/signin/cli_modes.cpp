@@ -6,16 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "settings.hpp"
 #include "shared_signin/context.hpp"
 #include "shared_signin/sign_out.hpp"
 #include "shared_signin/vault.hpp"
+#include "signin/signin_platform.hpp"
 
 namespace {
-
-shared_signin::Platform platform() {
-    return {"https://" + std::string(settings::app_host), std::string(settings::trust_cert_pem)};
-}
 
 void print(std::FILE* stream, const std::string& line) {
     std::fputs(line.c_str(), stream);
@@ -23,7 +19,7 @@ void print(std::FILE* stream, const std::string& line) {
 }
 
 int state_mode() {
-    auto context = shared_signin::signin_context(platform());
+    auto context = shared_signin::signin_context(signin_platform());
     const auto record = shared_signin::load_shared_record(context);
     const bool signed_in = record && record->has_value();
     print(stdout, std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out") + "\n");
@@ -31,7 +27,7 @@ int state_mode() {
 }
 
 int sign_out_mode() {
-    auto context = shared_signin::signin_context(platform());
+    auto context = shared_signin::signin_context(signin_platform());
     const auto result = shared_signin::sign_out_everywhere(context);
     if (!result) {
         print(stderr, "shared sign-in: sign-out failed (" + shared_signin::signin_error_text(result.error()) + ")\n");

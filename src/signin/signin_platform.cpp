@@ -1,6 +1,5 @@
 #include "signin/signin_platform.hpp"
 
-#include <chrono>
 #include <string>
 
 #include "settings.hpp"
@@ -10,9 +9,5 @@ shared_signin::Platform signin_platform() {
 }
 
 shared_signin::SignInContext app_signin_context(std::filesystem::path dir) {
-    const auto coordinates = shared_signin::vault_coordinates();
-    return shared_signin::SignInContext{std::move(dir), std::string(coordinates.service),
-                                        std::string(coordinates.user),
-                                        shared_signin::signin_http_client(signin_platform()),
-                                        std::chrono::seconds(3)};
+    return shared_signin::signin_context(signin_platform(), std::move(dir));
 }

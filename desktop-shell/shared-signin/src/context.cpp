@@ -16,8 +16,9 @@ std::string signin_error_text(const SignInError& error) {
 
 VaultCoordinates vault_coordinates() { return {"ir.torvi.desktop.signin", "shared"}; }
 
-SignInContext signin_context(const Platform& platform) {
-    auto dir = signin_dir();
+SignInContext signin_context(const Platform& platform) { return signin_context(platform, signin_dir()); }
+
+SignInContext signin_context(const Platform& platform, std::filesystem::path dir) {
     const auto [service, user] = vault_coordinates();
     return SignInContext{std::move(dir), std::string(service), std::string(user), signin_http_client(platform),
                          std::chrono::seconds(3)};

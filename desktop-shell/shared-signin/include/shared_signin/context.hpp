@@ -34,5 +34,7 @@ struct SignInContext {
 
 // The shared directory, the coordinates, a new client for the platform and the 3 s lock timeout.
 SignInContext signin_context(const Platform& platform);
+// The same with the given directory in place of the shared one.
+SignInContext signin_context(const Platform& platform, std::filesystem::path dir);
 
 }  // namespace shared_signin
