@@ -8,6 +8,7 @@
 #include "deskview/invoke.hpp"
 #include "main/speech_process.hpp"
 #include "main/speech_text.hpp"
+#include "signin/white_space.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ void tts_speak(deskview::Invoke& call) {
     if (!tool) return call.reject("no tts backend");
 
     const std::string_view cut = speech_cut(*text);
-    if (speech_blank(cut)) return call.resolve(nullptr);
+    if (is_blank(cut)) return call.resolve(nullptr);
 
     speech_cancel();
 

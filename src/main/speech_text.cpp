@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 std::string speech_rate_value(float rate) {
@@ -40,15 +39,4 @@ std::string_view speech_cut(std::string_view text, std::size_t max_scalars) {
         (void)c;
     }
     return text.substr(0, static_cast<std::size_t>(at));
-}
-
-bool speech_blank(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t at = 0; at < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, at, length, c);
-        if (c < 0 || !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) return false;
-    }
-    return true;
 }

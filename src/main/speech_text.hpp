@@ -11,6 +11,3 @@ std::string_view speech_language_part(std::string_view lang);
 
 // The first max_scalars Unicode scalar values of a UTF-8 text.
 std::string_view speech_cut(std::string_view text, std::size_t max_scalars = 400);
-
-// Whether the text holds nothing but characters with the Unicode White_Space property.
-bool speech_blank(std::string_view text);

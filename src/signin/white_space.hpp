@@ -1,4 +1,4 @@
-// Trimming by the Unicode White_Space property, as the sign-in texts are judged.
+// Trimming by the Unicode White_Space property, as the sign-in texts and the text to speak are judged.
 #pragma once
 #include <optional>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "main/speech_text.hpp"
+#include "signin/white_space.hpp"
 
 TEST(SpeechRate, ValuesForTheTool) {
     const struct {
@@ -57,5 +58,5 @@ TEST(SpeechBlank, WhiteSpaceOnlyByUnicode) {
         {"  a  ", false},
         {"\xD8\xB3", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(speech_blank(c.text), c.blank) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(is_blank(c.text), c.blank) << c.text;
 }
