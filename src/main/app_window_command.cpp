@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "deskview/url.hpp"
+#include "main/own_page.hpp"
 #include "main/shell_main.hpp"
 
 namespace {
@@ -90,9 +91,7 @@ std::expected<std::string, std::string> second_instance_address(std::string_view
     if (!panel) return std::unexpected(std::string("torvi_open_app_window: no panel address"));
     const auto address = deskview::url::parse(url);
     if (!address) return std::unexpected(std::string("bad address"));
-    if (address->scheme != "https" || !address->host || address->host != panel->host) {
-        return std::unexpected(std::string("foreign host refused"));
-    }
+    if (!on_panel_host(*address, *panel)) return std::unexpected(std::string("foreign host refused"));
     return address->serialize();
 }
 

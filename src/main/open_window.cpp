@@ -3,6 +3,7 @@
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
 #include "deskview/url.hpp"
+#include "main/own_page.hpp"
 #include "main/page_scripts.hpp"
 #include "main/shell_main.hpp"
 #include "main/window_rules.hpp"
@@ -24,7 +25,7 @@ void torvi_open_window(deskview::Invoke& call) {
     if (!panel) return call.reject("torvi_open_window: no panel address");
     const auto target = deskview::url::parse(*address);
     if (!target) return call.reject("torvi_open_window: bad address");
-    if (target->scheme != "https" || !target->host || target->host != panel->host)
+    if (!on_panel_host(*target, *panel))
         return call.reject("torvi_open_window: foreign host refused");
 
     const std::string label = secondary_window_label(*label_arg);

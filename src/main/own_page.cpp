@@ -3,13 +3,15 @@
 #include "deskview/url.hpp"
 #include "main/shell_main.hpp"
 
+bool on_panel_host(const deskview::url::Url& address, const deskview::url::Url& panel) {
+    return address.scheme == "https" && address.host && address.host == panel.host;
+}
+
 bool is_own_page(std::string_view label, std::optional<std::string_view> current_address) {
     const auto panel = deskview::url::parse(panel_address());
     if (!panel || !current_address) return false;
     const auto here = deskview::url::parse(*current_address);
-    if (!here || here->scheme != "https") return false;
-    if (here->host != panel->host) return false;
-    return label == "main";
+    return here && on_panel_host(*here, *panel) && label == "main";
 }
 
 bool is_own_page(const deskview::Window& window) {

@@ -4,7 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include "deskview/url.hpp"
 #include "deskview/window.hpp"
+
+// Whether the address is https on the host of the panel's address (any port or path).
+bool on_panel_host(const deskview::url::Url& address, const deskview::url::Url& panel);
 
 bool is_own_page(const deskview::Window& window);
 

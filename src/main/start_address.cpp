@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include "deskview/url.hpp"
+#include "main/own_page.hpp"
 #include "main/shell_main.hpp"
 #include "settings.hpp"
 
@@ -29,7 +30,7 @@ std::string choose_start_address(std::span<const std::string_view> arguments, st
     const auto wanted = deskview::url::parse(first);
     const auto own = deskview::url::parse(panel);
     if (!wanted || !own) return std::string(panel);
-    if (wanted->scheme != "https" || !wanted->host || wanted->host != own->host) return std::string(panel);
+    if (!on_panel_host(*wanted, *own)) return std::string(panel);
     return std::string(first);
 }
 
