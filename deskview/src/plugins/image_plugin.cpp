@@ -8,19 +8,10 @@ namespace deskview::detail {
 namespace {
 
 std::expected<std::vector<std::uint8_t>, std::string> byte_list(const Invoke& call, std::string_view key) {
-    auto value = call.arg_json(key);
-    if (!value) return std::unexpected(value.error());
-    std::vector<std::uint8_t> out;
-    if (value->is_array()) {
-        out.reserve(value->size());
-        for (const auto& item : *value) {
-            if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) break;
-            out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
-        }
-        if (out.size() == value->size()) return out;
-    }
-    return std::unexpected("command " + call.command() + ": argument " + std::string(key) +
-                           " must be a list of bytes");
+    return list_arg<std::uint8_t>(call, key, "bytes", [](const Json& item) -> std::optional<std::uint8_t> {
+        if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) return std::nullopt;
+        return static_cast<std::uint8_t>(item.get<std::uint64_t>());
+    });
 }
 
 std::expected<std::shared_ptr<const Image>, std::string> find_image(const Invoke& call, const ResourceTable& table) {

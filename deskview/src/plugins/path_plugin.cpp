@@ -13,18 +13,10 @@ namespace {
 namespace logic = path_logic;
 
 std::expected<std::vector<std::string>, std::string> string_list(const Invoke& call, std::string_view key) {
-    auto value = call.arg_json(key);
-    if (!value) return std::unexpected(value.error());
-    std::vector<std::string> out;
-    if (value->is_array()) {
-        for (const auto& item : *value) {
-            if (!item.is_string()) break;
-            out.push_back(item.get<std::string>());
-        }
-        if (out.size() == value->size()) return out;
-    }
-    return std::unexpected("command " + call.command() + ": argument " + std::string(key) +
-                           " must be a list of strings");
+    return list_arg<std::string>(call, key, "strings", [](const Json& item) -> std::optional<std::string> {
+        if (!item.is_string()) return std::nullopt;
+        return item.get<std::string>();
+    });
 }
 
 std::optional<std::string> optional_text(const char* text) {

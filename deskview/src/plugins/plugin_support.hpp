@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
@@ -42,6 +44,27 @@ void answer(Invoke& call, std::expected<T, std::string> result) {
     } else {
         call.resolve(Json(std::move(*result)));
     }
+}
+
+// A list argument whose every item convert turns into a T (nothing for an item it refuses); any
+// other value is the error "must be a list of WHAT".
+template <class T, class Convert>
+std::expected<std::vector<T>, std::string> list_arg(const Invoke& call, std::string_view key, std::string_view what,
+                                                    Convert convert) {
+    auto value = call.arg_json(key);
+    if (!value) return std::unexpected(value.error());
+    std::vector<T> out;
+    if (value->is_array()) {
+        out.reserve(value->size());
+        for (const auto& item : *value) {
+            std::optional<T> converted = convert(item);
+            if (!converted) break;
+            out.push_back(std::move(*converted));
+        }
+        if (out.size() == value->size()) return out;
+    }
+    return std::unexpected("command " + call.command() + ": argument " + std::string(key) + " must be a list of " +
+                           std::string(what));
 }
 
 // The window named by the optional argument "label", or the calling window.
