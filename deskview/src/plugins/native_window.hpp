@@ -11,6 +11,7 @@
 
 #include "deskview/json.hpp"
 #include "deskview/native.hpp"
+#include "plugin_support.hpp"
 
 namespace deskview::detail {
 
@@ -24,6 +25,14 @@ std::expected<T, std::string> with_native(const Window& window, std::function<T(
     });
     if (!found || !out) return std::unexpected("window " + window.label() + " not found");
     return std::move(*out);
+}
+
+// Answers the call with fn(view, top) for the window that its "label" names (the calling one when absent).
+template <class F>
+void answer_native(Invoke& call, F fn) {
+    auto window = target_window(call);
+    if (!window) return call.reject(window.error());
+    answer(call, with_native<Json>(*window, fn));
 }
 
 inline Json physical_size(double width, double height, double scale) {

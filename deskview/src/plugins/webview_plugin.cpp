@@ -1,17 +1,9 @@
 // The "webview" group. Each window holds one webview under the window's own label; commands take
 // an optional "label" (the webview; the calling one when absent).
 #include "native_window.hpp"
-#include "plugin_support.hpp"
 
 namespace deskview::detail {
 namespace {
-
-template <class F>
-void on_webview(Invoke& call, F fn) {
-    auto window = target_window(call);
-    if (!window) return call.reject(window.error());
-    answer(call, with_native<Json>(*window, fn));
-}
 
 void get_all_webviews(Invoke& call) {
     Json list = Json::array();
@@ -22,7 +14,7 @@ void get_all_webviews(Invoke& call) {
 
 // The webview's place inside its window.
 void webview_position(Invoke& call) {
-    on_webview(call, [](WebKitWebView* view, GtkWindow* top) {
+    answer_native(call, [](WebKitWebView* view, GtkWindow* top) {
         int x = 0, y = 0;
         gtk_widget_translate_coordinates(GTK_WIDGET(view), GTK_WIDGET(top), 0, 0, &x, &y);
         return physical_position(x, y, gtk_widget_get_scale_factor(GTK_WIDGET(view)));
@@ -30,7 +22,7 @@ void webview_position(Invoke& call) {
 }
 
 void webview_size(Invoke& call) {
-    on_webview(call, [](WebKitWebView* view, GtkWindow*) {
+    answer_native(call, [](WebKitWebView* view, GtkWindow*) {
         GtkAllocation area{};
         gtk_widget_get_allocation(GTK_WIDGET(view), &area);
         return physical_size(area.width, area.height, gtk_widget_get_scale_factor(GTK_WIDGET(view)));
@@ -39,7 +31,7 @@ void webview_size(Invoke& call) {
 
 // The web inspector belongs to development builds; a release build leaves it shut.
 void internal_toggle_devtools(Invoke& call) {
-    on_webview(call, [](WebKitWebView* view, GtkWindow*) {
+    answer_native(call, [](WebKitWebView* view, GtkWindow*) {
 #ifndef NDEBUG
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
         WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);

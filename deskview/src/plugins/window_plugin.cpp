@@ -2,7 +2,6 @@
 // takes an optional "label" (the window to ask about; the calling window when absent). Sizes and
 // positions are physical pixels: the logical values times the window's scale factor.
 #include "native_window.hpp"
-#include "plugin_support.hpp"
 
 namespace deskview::detail {
 namespace {
@@ -33,9 +32,7 @@ void scaled(Invoke& call, Result<T> (Window::*query)() const, Make make) {
 
 template <class F>
 void native(Invoke& call, F fn) {
-    on_window(call, [&](const Window& w) -> Answer {
-        return with_native<Json>(w, [&](WebKitWebView*, GtkWindow* top) { return Json(fn(top)); });
-    });
+    answer_native(call, [&](WebKitWebView*, GtkWindow* top) { return Json(fn(top)); });
 }
 
 Json size_json(const LogicalSize& s, double scale) { return physical_size(s.width, s.height, scale); }
