@@ -13,14 +13,9 @@ void bundle_type(Invoke& call) { call.resolve(nullptr); }
 void supports_multiple_windows(Invoke& call) { call.resolve(true); }
 
 // Application-wide events of this kind (a system back button) do not exist on Linux: a listener
-// can be registered and removed, and is never called, so nothing needs keeping.
-void register_listener(Invoke& call) {
-    auto event = call.arg_string("event");
-    if (!event) return call.reject(event.error());
-    call.resolve(nullptr);
-}
-
-void remove_listener(Invoke& call) {
+// can be registered and removed, and is never called, so nothing needs keeping. Both commands
+// only check their argument.
+void register_or_remove_listener(Invoke& call) {
     auto event = call.arg_string("event");
     if (!event) return call.reject(event.error());
     call.resolve(nullptr);
@@ -33,8 +28,8 @@ const CommandTable commands{
     {"deskview_version", deskview_version},
     {"bundle_type", bundle_type},
     {"supports_multiple_windows", supports_multiple_windows},
-    {"register_listener", register_listener},
-    {"remove_listener", remove_listener},
+    {"register_listener", register_or_remove_listener},
+    {"remove_listener", register_or_remove_listener},
 };
 
 }  // namespace
