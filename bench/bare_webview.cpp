@@ -7,17 +7,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "arrival_gaps.hpp"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 struct Bench {
     long ipc_count = 0;
@@ -30,12 +30,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (bench->ipc_count > 0) {
         bench->arrivals.push_back(Clock::now());
         if (static_cast<long>(bench->arrivals.size()) == bench->ipc_count + 1) {
-            std::vector<double> gaps;
-            for (size_t i = 1; i < bench->arrivals.size(); ++i)
-                gaps.push_back(std::chrono::duration<double, std::micro>(bench->arrivals[i] - bench->arrivals[i - 1]).count());
-            std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-            std::printf("ipc_median_us %.2f\n", gaps[gaps.size() / 2]);
-            std::fflush(stdout);
+            bench::print_median_gap(bench->arrivals);
             gtk_main_quit();
         }
     }

@@ -3,8 +3,6 @@
 // answers null; after N + 1 calls it prints the median gap between consecutive arrivals (one full
 // round trip through the page API, the invoke key and permission checks and the dispatch, when the page
 // sends them one after another) as "ipc_median_us VALUE" and exits.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "arrival_gaps.hpp"
 #include "deskview/app.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 std::string read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -62,12 +61,7 @@ int main(int argc, char** argv) {
         arrivals.push_back(Clock::now());
         call.resolve(nullptr);
         if (static_cast<long>(arrivals.size()) == count + 1) {
-            std::vector<double> gaps;
-            for (size_t i = 1; i < arrivals.size(); ++i)
-                gaps.push_back(std::chrono::duration<double, std::micro>(arrivals[i] - arrivals[i - 1]).count());
-            std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-            std::printf("ipc_median_us %.2f\n", gaps[gaps.size() / 2]);
-            std::fflush(stdout);
+            bench::print_median_gap(arrivals);
             call.app().exit(0);
         }
         return true;
