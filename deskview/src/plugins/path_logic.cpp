@@ -25,6 +25,16 @@ std::optional<std::string_view> file_name(std::string_view path) {
     return parts.back();
 }
 
+// The segments joined with "/", after a leading "/" for an absolute path.
+std::string write_path(bool absolute, const std::vector<std::string_view>& parts) {
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> basename(std::string_view path, std::optional<std::string_view> ext) {
@@ -40,12 +50,7 @@ std::expected<std::string, std::string> dirname(std::string_view path) {
     bool absolute = is_absolute(path);
     if (parts.empty()) return std::unexpected("path: " + std::string(path) + " has no parent folder");
     parts.pop_back();
-    std::string out = absolute ? "/" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
-    return out;
+    return write_path(absolute, parts);
 }
 
 std::expected<std::string, std::string> extname(std::string_view path) {
@@ -72,11 +77,7 @@ std::string normalize(std::string_view path) {
             kept.push_back(part);
         }
     }
-    std::string out = absolute ? "/" : "";
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (i) out += '/';
-        out += kept[i];
-    }
+    std::string out = write_path(absolute, kept);
     if (out.empty()) return trailing ? "./" : ".";
     if (trailing && out != "/") out += '/';
     return out;
