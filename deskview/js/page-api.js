@@ -35,11 +35,15 @@
   // text or "b" and the raw bytes in Base64, separated by newlines. A single string crosses to the
   // native side faster than an object.
   function envelope(cmd, args) {
-    const head = key + '\n' + stringify(String(cmd)) + '\n';
+    const head = key + '\n' + stringify(cmd) + '\n';
     if (args instanceof ArrayBuffer) return head + 'b' + binary(new Uint8Array(args));
     if (isView(args)) return head + 'b' + binary(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
     const text = stringify(args === undefined ? {} : args);
     return head + 'j' + (text === undefined ? 'null' : text);
+  }
+
+  function errorText(e) {
+    return String(e && e.message ? e.message : e);
   }
 
   // Resolves with the answer, or rejects with the error text as a plain string.
@@ -49,7 +53,7 @@
       try {
         message = envelope(String(cmd), args);
       } catch (e) {
-        reject(String(e && e.message ? e.message : e));
+        reject(errorText(e));
         return;
       }
       post(message).then(function (reply) {
@@ -57,7 +61,7 @@
         if (answer.ok) resolve(answer.value);
         else reject(answer.error);
       }, function (e) {
-        reject(String(e && e.message ? e.message : e));
+        reject(errorText(e));
       });
     });
   }
