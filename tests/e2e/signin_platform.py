@@ -43,12 +43,8 @@ class SigninService:
 
     def sign_in(self, user_id=None):
         """A platform sign-in as the page has it: (access token, refresh token)."""
-        user = user_id or self.user_id
         with self.lock:
-            access, refresh = self._token("at-"), self._token("rt-")
-            self.access[access] = user
-            self.refresh[refresh] = user
-        return access, refresh
+            return self._pair(user_id or self.user_id)
 
     def ticket_for(self, user_id=None):
         with self.lock:
@@ -66,30 +62,36 @@ class SigninService:
         self.made.add(value)
         return value
 
+    def _pair(self, user):
+        """A fresh (access, refresh) pair of the user; the caller holds the lock."""
+        access, refresh = self._token("at-"), self._token("rt-")
+        self.access[access] = user
+        self.refresh[refresh] = user
+        return access, refresh
+
     # --- the endpoints ----------------------------------------------------------------------------------
 
     def _json(self, request):
+        """The request's JSON object; empty when the body holds none."""
         try:
             body = request.json()
         except ValueError:
-            return None
-        return body if isinstance(body, dict) else None
+            return {}
+        return body if isinstance(body, dict) else {}
 
     def _login(self, request):
         """The demo's own sign-in (the panel page would have signed in by itself)."""
-        body = self._json(request) or {}
+        body = self._json(request)
         access, refresh = self.sign_in(body.get("user") or self.user_id)
         return Response(body={"token": access, "refreshToken": refresh})
 
     def _refresh(self, request):
         body = self._json(request)
         with self.lock:
-            user = self.refresh.pop((body or {}).get("refreshToken"), None)
+            user = self.refresh.pop(body.get("refreshToken"), None)
             if user is None:
                 return Response(status=401, body={"error": "invalid refresh token"})
-            access, refresh = self._token("at-"), self._token("rt-")
-            self.access[access] = user
-            self.refresh[refresh] = user
+            access, refresh = self._pair(user)
         return Response(body={"token": access, "refreshToken": refresh})
 
     def _ticket(self, request):
@@ -106,16 +108,14 @@ class SigninService:
     def _client_session(self, request):
         body = self._json(request)
         with self.lock:
-            user = self.tickets.pop((body or {}).get("ticket"), None)
+            user = self.tickets.pop(body.get("ticket"), None)
             if user is None:
                 return Response(status=401, body={"error": "invalid ticket"})
-            access, refresh = self._token("at-"), self._token("rt-")
-            self.access[access] = user
-            self.refresh[refresh] = user
+            access, refresh = self._pair(user)
         return Response(body={"user": {"id": user}, "token": access, "refreshToken": refresh})
 
     def _logout(self, request):
-        body = self._json(request) or {}
+        body = self._json(request)
         with self.lock:
             user = self.refresh.pop(body.get("refreshToken"), None)
             if user is not None and body.get("everywhere") is True:
