@@ -11,10 +11,8 @@ lowest of its five medians is reported: the run least disturbed by whatever else
 
 import os
 import subprocess
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from fake_platform import FakePlatform  # noqa: E402
+import support
 
 CALLS = 2000
 RUNS = 5
@@ -32,13 +30,12 @@ def run(argv):
 
 
 def main(build):
-    cert = os.path.join(build, "loopback", "cert.pem")
+    cert = support.cert(build)
     bare = os.path.join(build, "bench", "bare_webview")
     framework = os.path.join(build, "bench", "deskview_ipc")
-    if not os.path.exists(framework):
-        print("ipc round trip: skipped (deskview_ipc not built)")
+    if support.missing("ipc round trip", framework):
         return 0
-    with FakePlatform(cert, os.path.join(build, "loopback", "key.pem")) as platform:
+    with support.platform(build) as platform:
         page = platform.url("/bench/ipc.html")
         bare_runs, framework_runs = [], []
         for _ in range(RUNS):
@@ -51,4 +48,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1])))
+    support.run(main)

@@ -8,8 +8,9 @@ times each, alternating, each timed from its start to its exit. The medians are 
 import os
 import statistics
 import subprocess
-import sys
 import time
+
+import support
 
 RUNS = 30
 LIMIT = 2.0
@@ -28,8 +29,7 @@ def timed(argv, expected):
 
 def main(build):
     program = os.path.join(build, "src", "torvi-morvane-loopback")
-    if not os.path.exists(program):
-        print("signin state: skipped (torvi-morvane-loopback not built)")
+    if support.missing("signin state", program):
         return 0
     subprocess.run(["secret-tool", "store", "--label=shared.ir.torvi.desktop.signin", *ATTRIBUTES],
                    input=RECORD, text=True, check=True)
@@ -44,4 +44,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1])))
+    support.run(main)

@@ -12,16 +12,13 @@ import os
 import random
 import statistics
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from fake_platform import FakePlatform  # noqa: E402
-from signin_platform import SigninService  # noqa: E402
-from stamp_reads import StampReads  # noqa: E402
+import support
+from signin_platform import SigninService
+from stamp_reads import StampReads
 
 ROUNDS = 20
 WATCH_LIMIT = 1.6
@@ -87,10 +84,8 @@ def wait_for(what, check):
 
 def main(build):
     shell_path = os.path.join(build, "src", "torvi-morvane-loopback")
-    if not os.path.exists(shell_path):
-        print("sign-out watch: skipped (the loopback shell is not built)")
+    if support.missing("sign-out watch", shell_path):
         return 0
-    loopback = os.path.join(build, "loopback")
     work = tempfile.mkdtemp(prefix="bench-signout-")
     env = dict(os.environ, HOME=work, TORVI_SIGNIN_DIR=os.path.join(work, "signin"),
                XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"))
@@ -103,7 +98,7 @@ def main(build):
         if done.returncode != 0:
             raise RuntimeError(f"--torvi-signout ended with {done.returncode}")
 
-    with FakePlatform(os.path.join(loopback, "cert.pem"), os.path.join(loopback, "key.pem")) as platform:
+    with support.platform(build) as platform:
         SigninService(platform)
         platform.add_page("/t/other", "<!DOCTYPE html><title>other window</title>")
         shell = Shell([shell_path], env)
@@ -150,4 +145,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1])))
+    support.run(main)

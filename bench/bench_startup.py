@@ -16,13 +16,11 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from fake_platform import FakePlatform  # noqa: E402
-from process_group import stop_group  # noqa: E402
+import support
+from process_group import stop_group
 
 RUNS = 10
 LIMIT = 1.1
@@ -88,11 +86,10 @@ def one_run(platform, argv, page_name):
 def main(build):
     shell = os.path.join(build, "src", "torvi-morvane-loopback")
     bare = os.path.join(build, "bench", "bare_webview")
-    cert = os.path.join(build, "loopback", "cert.pem")
-    if not os.path.exists(shell):
-        print("start-up and memory: skipped (the loopback shell is not built)")
+    cert = support.cert(build)
+    if support.missing("start-up and memory", shell):
         return 0
-    with FakePlatform(cert, os.path.join(build, "loopback", "key.pem")) as platform:
+    with support.platform(build) as platform:
         shell_runs, bare_runs = [], []
         for _ in range(RUNS):
             shell_runs.append(one_run(platform, [shell], "demo"))
@@ -109,4 +106,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1])))
+    support.run(main)

@@ -7,14 +7,10 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.environ.get("TORVI_BUILD_DIR", "build"))
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-
-from fake_platform import FakePlatform, html_page  # noqa: E402
+import support
+from fake_platform import html_page
 
 SIZE = 64 << 20
 PIECE = 1 << 20
@@ -60,18 +56,14 @@ def stop(proc):
         proc.wait()
 
 
-def main():
-    cert = os.path.join(BUILD, "loopback", "cert.pem")
-    key = os.path.join(BUILD, "loopback", "key.pem")
-    shell_path = os.path.join(BUILD, "src", "torvi-morvane-loopback")
-    testapp_path = os.path.join(BUILD, "tests", "e2e", "testapp", "deskview_testapp")
-    for path in (shell_path, testapp_path):
-        if not os.path.exists(path):
-            print(f"self-update pieces: skipped ({os.path.basename(path)} not built)")
-            return 0
+def main(build):
+    shell_path = os.path.join(build, "src", "torvi-morvane-loopback")
+    testapp_path = os.path.join(build, "tests", "e2e", "testapp", "deskview_testapp")
+    if support.missing("self-update pieces", shell_path, testapp_path):
+        return 0
 
     work = tempfile.mkdtemp(prefix="bench-update-")
-    platform = FakePlatform(cert, key).start()
+    platform = support.platform(build).start()
     platform.add_page("/bench/length", html_page("<p>bench</p>", name="bench-length"))
     env = dict(os.environ, TMPDIR=work, HOME=work)
     procs = []
@@ -102,4 +94,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    support.run(main)
