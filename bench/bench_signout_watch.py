@@ -10,6 +10,7 @@ activates the main window, so that the focus handler acts before the watcher's n
 
 import os
 import random
+import shutil
 import statistics
 import subprocess
 import tempfile
@@ -17,6 +18,7 @@ import threading
 import time
 
 import support
+from process_group import stop_group
 from signin_platform import SigninService
 from stamp_reads import StampReads
 
@@ -55,13 +57,6 @@ class Shell:
             raise TimeoutError(f"no line {text!r} within {DEADLINE} s")
         return found
 
-    def stop(self):
-        try:
-            os.killpg(self.proc.pid, 9)
-        except ProcessLookupError:
-            pass
-        self.proc.wait()
-
 
 def p95(values):
     return statistics.quantiles(values, n=20, method="inclusive")[-1]
@@ -86,7 +81,7 @@ def main(build):
     shell_path = os.path.join(build, "src", "torvi-morvane-loopback")
     if support.missing("sign-out watch", shell_path):
         return 0
-    work = tempfile.mkdtemp(prefix="bench-signout-")
+    work = tempfile.mkdtemp(prefix="bench-signout-", dir=os.environ.get("TORVI_SESSION_DIR"))
     env = dict(os.environ, HOME=work, TORVI_SIGNIN_DIR=os.path.join(work, "signin"),
                XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"))
     os.makedirs(env["TORVI_SIGNIN_DIR"], mode=0o700)
@@ -131,8 +126,9 @@ def main(build):
                 focus.append(shell.wait_line(WALL, mark) - activated)
                 page = platform.wait_page(name="demo", loaded=True, after=page)
         finally:
-            shell.stop()
+            stop_group(shell.proc)
             stamps.close()
+            shutil.rmtree(work, ignore_errors=True)
 
     w, f = p95(watch), p95(focus)
     print(f"sign-out watch: stamp written to log line p95 {w:.3f} s over {ROUNDS} sign-outs "

@@ -11,6 +11,7 @@ import tempfile
 
 import support
 from fake_platform import html_page
+from process_group import stop_group
 
 SIZE = 64 << 20
 PIECE = 1 << 20
@@ -47,15 +48,6 @@ def one_round(page, command, begin=""):
     return page.eval(code, timeout=300)
 
 
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
 def main(build):
     shell_path = os.path.join(build, "src", "torvi-morvane-loopback")
     testapp_path = os.path.join(build, "tests", "e2e", "testapp", "deskview_testapp")
@@ -69,10 +61,11 @@ def main(build):
     procs = []
     try:
         testapp = subprocess.Popen([testapp_path, "--url", platform.url("/bench/length")], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         procs.append(testapp)
         bare_page = platform.wait_page(name="bench-length", loaded=True, timeout=60)
-        shell = subprocess.Popen([shell_path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shell = subprocess.Popen([shell_path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 start_new_session=True)
         procs.append(shell)
         shell_page = platform.wait_page(name="demo", loaded=True, timeout=60)
 
@@ -83,7 +76,7 @@ def main(build):
             update.append(one_round(shell_page, "torvi_update_chunk", begin))
     finally:
         for proc in reversed(procs):
-            stop(proc)
+            stop_group(proc)
         platform.stop()
         shutil.rmtree(work, ignore_errors=True)
 
