@@ -40,7 +40,7 @@ class WindowCtlTest(E2ETestCase):
             # The frame counts: the outer window is centred, to the pixel.
             return abs(mid_x - want_x) <= 1 and abs(mid_y - want_y) <= 1
         try:
-            self.wait_for("the window centred on its monitor", centred, timeout=10)
+            self.wait_for("the window centred on its monitor", centred)
         except TimeoutError:
             self.fail(f"not centred: position, size, work area {seen}")
 
