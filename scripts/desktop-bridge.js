@@ -42,21 +42,16 @@
       nativeTtsProbed = true;
       try {
         var result = invoke('tts_available', {});
-        if (result == null || typeof result.then !== 'function') {
-          nativeTtsAvailable = false;
-          return Promise.resolve(false);
+        if (result && typeof result.then === 'function') {
+          return Promise.resolve(result.then(function (answer) {
+            nativeTtsAvailable = !!answer;
+            return nativeTtsAvailable;
+          }, function () {
+            return false;
+          }));
         }
-        return Promise.resolve(result.then(function (answer) {
-          nativeTtsAvailable = !!answer;
-          return nativeTtsAvailable;
-        }, function () {
-          nativeTtsAvailable = false;
-          return false;
-        }));
-      } catch (e) {
-        nativeTtsAvailable = false;
-        return Promise.resolve(false);
-      }
+      } catch (e) {}
+      return Promise.resolve(false);
     }
 
     // The answers of speak and stop are not looked at; a rejection is only kept off the console.
