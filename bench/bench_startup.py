@@ -20,7 +20,7 @@ import tempfile
 import time
 
 import support
-from process_group import stop_group
+from process_group import pids, stat, stop_group
 
 RUNS = 10
 LIMIT = 1.1
@@ -29,13 +29,10 @@ DEADLINE = 60
 
 def descendants(root):
     children = {}
-    for name in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        children.setdefault(ppid, []).append(int(name))
+    for pid in pids():
+        s = stat(pid)
+        if s:
+            children.setdefault(s[1], []).append(pid)
     found, todo = [], [root]
     while todo:
         pid = todo.pop()

@@ -17,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 if HERE not in sys.path:
     sys.path.insert(0, HERE)
 
-from process_group import stop_group  # noqa: E402
+from process_group import group_members, stop_group  # noqa: E402
 from fake_platform import (DEFAULT_TIMEOUT, FakePlatform, PageError, PageGone, Response,  # noqa: E402,F401
                            html_page)
 
@@ -301,20 +301,6 @@ class E2ETestCase(unittest.TestCase):
         argv = ["xdotool", "search", "--onlyvisible"] + (["--name", name] if name else ["--name", ""])
         out = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         return [int(x) for x in out.split()]
-
-
-def group_members(pgid):
-    """Live (not zombie) processes of a process group."""
-    found = []
-    for name in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if fields[0] != "Z" and int(fields[2]) == pgid:
-            found.append(int(name))
-    return found
 
 
 def lock_keyring():

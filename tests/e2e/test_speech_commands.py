@@ -6,6 +6,7 @@ import shutil
 import unittest
 
 from harness import E2ETestCase
+from process_group import pids, stat
 
 # The fake tool's speaking call waits until the test lets it go, so an answer that comes first shows
 # that the shell did not wait for it.
@@ -19,18 +20,8 @@ if sys.argv[1:] != ["-C"]:
 """
 
 
-def process_state(pid):
-    """(state letter, parent pid) of a process, or None when it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return fields[0], int(fields[1])
-
-
 def zombie_children(pid):
-    states = (process_state(int(e)) for e in os.listdir("/proc") if e.isdigit())
+    states = (stat(p) for p in pids())
     return [s for s in states if s and s[0] == "Z" and s[1] == pid]
 
 
@@ -44,13 +35,13 @@ class SpeechCommandsTest(E2ETestCase):
         calls = spd.wait_calls(2)
         self.assertEqual([c["argv"] for c in calls], [["-C"], ["-r", "0", "-l", "de", "--", "hello"]])
         speaking = calls[1]["pid"]
-        self.assertIsNotNone(process_state(speaking), "the speaking process ended before its release")
+        self.assertIsNotNone(stat(speaking), "the speaking process ended before its release")
         release = os.path.join(self.test_path, ".release")
         open(release, "w").close()
         self.addCleanup(os.remove, release)
 
         def ended():
-            state = process_state(speaking)
+            state = stat(speaking)
             return state is None or state[0] == "Z"
         self.wait_for("the speaking process to end", ended)
         self.wait_for("no zombie child of the shell", lambda: not zombie_children(shell.pid))

@@ -4,6 +4,7 @@ import os
 import unittest
 
 from harness import E2ETestCase
+from process_group import pids, stat
 
 GATE = ("torvi_gate_open", "torvi_gate_show")
 
@@ -11,18 +12,15 @@ GATE = ("torvi_gate_open", "torvi_gate_show")
 def processes():
     """{pid: (parent pid, state, argv)} of every process visible here."""
     found = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
+    for pid in pids():
         try:
-            with open(f"/proc/{name}/stat") as f:
-                stat = f.read()
-            with open(f"/proc/{name}/cmdline", "rb") as f:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
                 argv = [a.decode(errors="replace") for a in f.read().split(b"\0")[:-1]]
         except OSError:
             continue
-        state, parent = stat[stat.rindex(")") + 2:].split()[:2]
-        found[int(name)] = (int(parent), state, argv)
+        s = stat(pid)
+        if s:
+            found[pid] = (s[1], s[0], argv)
     return found
 
 
