@@ -48,12 +48,6 @@ def start_shell(build):
     return subprocess.Popen([shell_path(build)], start_new_session=True)
 
 
-def stop_shell(shell):
-    if shell.poll() is not None:
-        return
-    stop_group(shell)
-
-
 def interactive(build):
     platform = start_platform(build)
     if platform is None:
@@ -71,7 +65,7 @@ def interactive(build):
             say(f"the shell ended with {shell.returncode}")
     finally:
         if shell is not None:
-            stop_shell(shell)
+            stop_group(shell)
         platform.stop()
         say("stopped")
     return 0
@@ -94,7 +88,7 @@ def screenshot_run(build, out):
         print(out, flush=True)
         return 0
     finally:
-        stop_shell(shell)
+        stop_group(shell)
         platform.stop()
 
 
