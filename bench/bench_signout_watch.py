@@ -2,10 +2,10 @@
 the watch writes its log line (watcher thread, p95 over 20 sign-outs, target at most 1.6 s), and how long
 after the main window gains focus (p95 over 20, target at most 50 ms).
 
-The stamp's write is seen through inotify (close after writing), the log line by a reader of the shell's
-stderr; both on the monotonic clock of this process. Each watcher round signs out at a random moment of the
-1.5 s period; each focus round signs out right after a watcher check, focuses another window first and then
-activates the main window, so that the focus handler acts before the watcher's next check.
+The stamp's write is seen through inotify (a file renamed onto the stamp's name), the log line by a reader
+of the shell's stderr; both on the monotonic clock of this process. Each watcher round signs out at a random
+moment of the 1.5 s period; each focus round signs out right after a watcher check, focuses another window
+first and then activates the main window, so that the focus handler acts before the watcher's next check.
 """
 
 import os

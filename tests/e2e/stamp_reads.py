@@ -1,6 +1,7 @@
 """Counts the reads of the signed-out stamp (opens of "signed-out-at" closed without writing), through
 inotify, so that a test can wait until the sign-out watch has looked at the stamp instead of sleeping; and
-notes when the stamp was written (closed after writing), for the benchmark."""
+notes when the stamp was written (a file renamed onto its name, as the apps write it, or the file closed
+after writing), for the benchmark."""
 
 import ctypes
 import os
@@ -11,6 +12,7 @@ import time
 
 IN_CLOSE_WRITE = 0x08
 IN_CLOSE_NOWRITE = 0x10
+IN_MOVED_TO = 0x80
 _EVENT = struct.Struct("iIII")
 _libc = ctypes.CDLL(None, use_errno=True)
 
@@ -20,7 +22,7 @@ class StampReads:
         self.name = name.encode()
         self.fd = _libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
         if self.fd < 0 or _libc.inotify_add_watch(self.fd, os.fsencode(directory),
-                                                            IN_CLOSE_NOWRITE | IN_CLOSE_WRITE) < 0:
+                                                            IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0:
             raise OSError(ctypes.get_errno(), "inotify on " + directory)
         self.count = 0
         self.read_times = []   # time.monotonic() of each read
@@ -51,7 +53,7 @@ class StampReads:
                     if mask & IN_CLOSE_NOWRITE:
                         self.count += 1
                         self.read_times.append(now)
-                    if mask & IN_CLOSE_WRITE:
+                    if mask & (IN_CLOSE_WRITE | IN_MOVED_TO):
                         self.write_times.append(now)
                     self.cond.notify_all()
 
