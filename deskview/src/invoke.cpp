@@ -29,10 +29,8 @@ std::string reply_text(bool ok, Json value) {
 
 }  // namespace
 
-Invoke::Invoke(App* app, Window window, std::string command, std::variant<Json, Bytes> payload,
-               std::shared_ptr<Resolver> resolver)
-    : app_(app),
-      window_(std::move(window)),
+Invoke::Invoke(Window window, std::string command, std::variant<Json, Bytes> payload, std::shared_ptr<Resolver> resolver)
+    : window_(std::move(window)),
       command_(std::move(command)),
       payload_(std::move(payload)),
       resolver_(std::move(resolver)) {}
@@ -42,7 +40,6 @@ Invoke::Invoke(Invoke&&) noexcept = default;
 Invoke& Invoke::operator=(Invoke&& other) noexcept {
     if (this != &other) {
         drop();
-        app_ = other.app_;
         window_ = std::move(other.window_);
         command_ = std::move(other.command_);
         payload_ = std::move(other.payload_);

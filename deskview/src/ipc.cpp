@@ -80,7 +80,7 @@ void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScrip
     auto resolver = std::make_shared<ReplyResolver>(app, std::move(handle));
 
     auto payload = decode_payload(call_message);
-    Invoke call(&app.app, Window(&app.app, host.label()), call_message.command,
+    Invoke call(Window(&app.app, host.label()), call_message.command,
                 payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver);
 
     Caller caller;

@@ -23,15 +23,14 @@ class Resolver;  // internal: carries the answer back to the page on the main th
 
 class Invoke {
 public:
-    Invoke(App* app, Window window, std::string command, std::variant<Json, Bytes> payload,
-           std::shared_ptr<Resolver> resolver);
+    Invoke(Window window, std::string command, std::variant<Json, Bytes> payload, std::shared_ptr<Resolver> resolver);
     Invoke(Invoke&&) noexcept;
     Invoke& operator=(Invoke&&) noexcept;
     // A call that nobody answered is rejected when its last owner drops it.
     ~Invoke();
 
     const std::string& command() const { return command_; }
-    App& app() const { return *app_; }
+    App& app() const { return window_.app(); }
     const Window& window() const { return window_; }
 
     bool is_raw() const { return std::holds_alternative<Bytes>(payload_); }
@@ -57,8 +56,7 @@ public:
 private:
     void drop() noexcept;
 
-    App* app_;
-    Window window_;
+    Window window_;  // the calling window, and through it the app
     std::string command_;
     std::variant<Json, Bytes> payload_;
     std::shared_ptr<Resolver> resolver_;

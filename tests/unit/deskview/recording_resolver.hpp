@@ -44,7 +44,7 @@ private:
 
 inline Invoke make_call(App* app, std::string command, std::variant<Json, Bytes> payload,
                         std::shared_ptr<RecordingResolver> resolver, std::string window = "main") {
-    return Invoke(app, Window(app, std::move(window)), std::move(command), std::move(payload), std::move(resolver));
+    return Invoke(Window(app, std::move(window)), std::move(command), std::move(payload), std::move(resolver));
 }
 
 }  // namespace deskview::testing

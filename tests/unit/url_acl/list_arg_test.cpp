@@ -23,7 +23,7 @@ TEST(ListArgument, EveryItemOrTheListError) {
         {R"({})", {}, "command cmd: missing argument paths"},
     };
     for (const auto& c : cases) {
-        Invoke call(nullptr, Window(nullptr, "main"), "cmd", Json::parse(c.payload), nullptr);
+        Invoke call(Window(nullptr, "main"), "cmd", Json::parse(c.payload), nullptr);
         auto list = list_arg<std::string>(call, "paths", "strings", text_item);
         if (c.error) {
             ASSERT_FALSE(list) << c.payload;
