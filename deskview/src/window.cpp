@@ -32,6 +32,19 @@ GdkWindowState gdk_state(WindowHost& host) {
     return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
+// The window with its frame on the screen; before the window has a GdkWindow, the position and
+// size GTK keeps for it stand in.
+GdkRectangle outer_frame(WindowHost& host) {
+    GdkRectangle frame{};
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(host.window()))) {
+        gdk_window_get_frame_extents(gdk, &frame);
+        return frame;
+    }
+    gtk_window_get_position(host.window(), &frame.x, &frame.y);
+    gtk_window_get_size(host.window(), &frame.width, &frame.height);
+    return frame;
+}
+
 }  // namespace
 
 Result<std::string> Window::url() const {
@@ -180,14 +193,7 @@ Result<LogicalSize> Window::inner_size() const {
 
 Result<LogicalSize> Window::outer_size() const {
     return on_host<LogicalSize>(*this, [](WindowHost& host) -> Result<LogicalSize> {
-        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(host.window()));
-        if (!gdk) {
-            int width = 0, height = 0;
-            gtk_window_get_size(host.window(), &width, &height);
-            return LogicalSize{double(width), double(height)};
-        }
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk, &frame);
+        const GdkRectangle frame = outer_frame(host);
         return LogicalSize{double(frame.width), double(frame.height)};
     });
 }
@@ -206,14 +212,7 @@ Result<LogicalPosition> Window::inner_position() const {
 
 Result<LogicalPosition> Window::outer_position() const {
     return on_host<LogicalPosition>(*this, [](WindowHost& host) -> Result<LogicalPosition> {
-        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(host.window()));
-        if (!gdk) {
-            int x = 0, y = 0;
-            gtk_window_get_position(host.window(), &x, &y);
-            return LogicalPosition{double(x), double(y)};
-        }
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk, &frame);
+        const GdkRectangle frame = outer_frame(host);
         return LogicalPosition{double(frame.x), double(frame.y)};
     });
 }
