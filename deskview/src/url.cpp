@@ -235,7 +235,10 @@ RawTail raw_tail(std::string_view input, bool special_scheme) {
 std::optional<Url> parse(std::string_view text) {
     auto input = pre_clean(text);
     if (!input) return std::nullopt;
-    RawTail tail = raw_tail(*input, special(ascii_lower(input->substr(0, input->find(':')))) != nullptr);
+    Url url;
+    url.scheme = ascii_lower(std::string_view(*input).substr(0, input->find(':')));
+    const auto* kind = special(url.scheme);
+    RawTail tail = raw_tail(*input, kind != nullptr);
     // GUri is given the scheme and authority alone: the rest is taken from the text, and GUri would
     // refuse what a browser keeps there (a "%" that starts no escape, as in "?q=100%"). It reads the
     // text only up to a NUL, which would cut the host short, so a NUL there makes no address.
@@ -263,9 +266,6 @@ std::optional<Url> parse(std::string_view text) {
     if (!raw) return std::nullopt;
     std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(raw, &g_uri_unref);
 
-    Url url;
-    url.scheme = ascii_lower(g_uri_get_scheme(uri.get()));
-    const auto* kind = special(url.scheme);
     url.username = std::move(username);
     url.password = std::move(password);
 
