@@ -18,6 +18,7 @@ import threading
 import time
 
 import support
+from harness import wait_for, window_ids
 from process_group import stop_group
 from signin_platform import SigninService
 from stamp_reads import StampReads
@@ -67,16 +68,6 @@ def xdotool(*args):
                           timeout=DEADLINE).stdout
 
 
-def wait_for(what, check):
-    end = time.monotonic() + DEADLINE
-    while time.monotonic() < end:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(what)
-
-
 def main(build):
     shell_path = os.path.join(build, "src", "torvi-morvane-loopback")
     if support.missing("sign-out watch", shell_path):
@@ -99,8 +90,7 @@ def main(build):
         shell = Shell([shell_path], env)
         try:
             page = platform.wait_page(name="demo", loaded=True)
-            main_window = wait_for("the main window", lambda: xdotool("search", "--onlyvisible", "--name",
-                                                                      "^Morvane$").split())[0]
+            main_window = str(wait_for("the main window", lambda: window_ids("^Morvane$"))[0])
 
             watch = []
             for _ in range(ROUNDS):
@@ -113,8 +103,7 @@ def main(build):
 
             page.invoke("torvi_open_window", {"url": platform.url("/t/other"), "label": "torvi-game",
                                               "title": "other window"})
-            other = wait_for("the other window", lambda: xdotool("search", "--onlyvisible", "--name",
-                                                                 "^other window$").split())[0]
+            other = str(wait_for("the other window", lambda: window_ids("^other window$"))[0])
             focus = []
             for _ in range(ROUNDS):
                 xdotool("windowactivate", "--sync", other)

@@ -41,6 +41,26 @@ def in_session():
     return bool(os.environ.get("TORVI_SESSION_DIR"))
 
 
+def wait_for(what, check, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    """Polls check() until it returns something true, which is returned; fails at the deadline."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TimeoutError(f"{what}: not within {timeout} s")
+        time.sleep(interval)
+
+
+def window_ids(name=None):
+    """X window ids of visible top-level windows (optionally those whose title matches `name`)."""
+    argv = ["xdotool", "search", "--onlyvisible", "--name", name or ""]
+    out = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                         timeout=DEFAULT_TIMEOUT).stdout
+    return [int(x) for x in out.split()]
+
+
 class Program:
     """A started program: its output is collected line by line from background threads."""
 
@@ -285,22 +305,8 @@ class E2ETestCase(unittest.TestCase):
         """A PNG of the whole screen in the test's artifacts folder; returns its path."""
         return screenshot(os.path.join(self.artifacts_dir(), name + ".png"))
 
-    def wait_for(self, what, check, timeout=DEFAULT_TIMEOUT, interval=0.05):
-        """Polls check() until it returns something true, which is returned; fails at the deadline."""
-        end = time.monotonic() + timeout
-        while True:
-            value = check()
-            if value:
-                return value
-            if time.monotonic() > end:
-                raise TimeoutError(f"{what}: not within {timeout} s")
-            time.sleep(interval)
-
-    def window_ids(self, name=None):
-        """X window ids of visible top-level windows (optionally those whose title matches `name`)."""
-        argv = ["xdotool", "search", "--onlyvisible"] + (["--name", name] if name else ["--name", ""])
-        out = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-        return [int(x) for x in out.split()]
+    wait_for = staticmethod(wait_for)
+    window_ids = staticmethod(window_ids)
 
 
 def lock_keyring():
