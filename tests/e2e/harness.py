@@ -61,6 +61,13 @@ def window_ids(name=None):
     return [int(x) for x in out.split()]
 
 
+def is_maximized(window):
+    """Whether the window manager has the X window maximized both ways."""
+    state = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], stdout=subprocess.PIPE, text=True,
+                           check=True, timeout=DEFAULT_TIMEOUT).stdout
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
 class Program:
     """A started program: its output is collected line by line from background threads."""
 

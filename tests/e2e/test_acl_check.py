@@ -5,7 +5,7 @@ queries against the window's real state."""
 import subprocess
 import unittest
 
-from harness import E2ETestCase, html_page, program_path
+from harness import E2ETestCase, html_page, is_maximized, program_path
 
 APP_HOST = "https://localhost:8443"
 SIBLING_HOST = "https://127.0.0.1:8443"
@@ -122,12 +122,6 @@ def x_size(wid):
     return {"width": int(values["WIDTH"]), "height": int(values["HEIGHT"])}
 
 
-def x_maximized(wid):
-    out = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_STATE"], stdout=subprocess.PIPE, text=True,
-                         check=True).stdout
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in out and "_NET_WM_STATE_MAXIMIZED_HORZ" in out
-
-
 class GroupAnswersTest(E2ETestCase):
     def test_queries_answer_the_real_window(self):
         self.platform.add_page("/t/main", html_page("<p>queries</p>", name="main"))
@@ -175,7 +169,7 @@ class GroupAnswersTest(E2ETestCase):
 
         # The title-bar double-click: maximized, by the window manager's own account too.
         self.assertIsNone(ask("plugin:window|internal_toggle_maximize"))
-        self.wait_for("maximized", lambda: ask("plugin:window|is_maximized") and x_maximized(wid))
+        self.wait_for("maximized", lambda: ask("plugin:window|is_maximized") and is_maximized(wid))
         size = self.wait_for("a larger inner size",
                              lambda: (s := ask("plugin:window|inner_size"))["width"] > 640 and s == x_size(wid)
                              and s)
@@ -184,7 +178,7 @@ class GroupAnswersTest(E2ETestCase):
         self.assertLessEqual(size["width"], monitor["size"]["width"])
 
         self.assertIsNone(ask("plugin:window|internal_toggle_maximize"))
-        self.wait_for("restored", lambda: not ask("plugin:window|is_maximized") and not x_maximized(wid))
+        self.wait_for("restored", lambda: not ask("plugin:window|is_maximized") and not is_maximized(wid))
         self.wait_for("the first inner size", lambda: ask("plugin:window|inner_size") == {"width": 640, "height": 480})
 
     def test_app_path_and_image_groups(self):

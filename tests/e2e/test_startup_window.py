@@ -4,7 +4,7 @@ import json
 import subprocess
 import unittest
 
-from harness import E2ETestCase
+from harness import E2ETestCase, is_maximized
 
 NO_LANGUAGE = {"LANGUAGE": None, "LC_ALL": None, "LC_MESSAGES": None}
 
@@ -23,11 +23,6 @@ def shown_windows(pid):
         if " = " in value:
             titles[window] = json.loads(value.split(" = ", 1)[1])
     return titles
-
-
-def is_maximized(window):
-    state = x_property(window, "_NET_WM_STATE")
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
 
 class MainWindowTest(E2ETestCase):
