@@ -17,23 +17,14 @@
     window.addEventListener("message", onMessage);
     post({type: "torvi.tts.ping"});
   });
+  const speak = (text, lang, rate) => async () => {
+    await pong(3000);
+    post({type: "torvi.tts.speak", text, lang, rate});
+    return "pong received; speak sent";
+  };
   demo.section("Speech", "Pings the desktop bridge; after its pong, speaks a line through spd-say.", [
-    {
-      label: "Speak (fa)",
-      run: async () => {
-        await pong(3000);
-        post({type: "torvi.tts.speak", text: "سلام، این یک آزمایش است.", lang: "fa-IR", rate: 1});
-        return "pong received; speak sent";
-      },
-    },
-    {
-      label: "Speak (en, faster)",
-      run: async () => {
-        await pong(3000);
-        post({type: "torvi.tts.speak", text: "Hello from the desktop shell.", lang: "en-US", rate: 1.5});
-        return "pong received; speak sent";
-      },
-    },
+    {label: "Speak (fa)", run: speak("سلام، این یک آزمایش است.", "fa-IR", 1)},
+    {label: "Speak (en, faster)", run: speak("Hello from the desktop shell.", "en-US", 1.5)},
     {label: "Stop", run: async () => (post({type: "torvi.tts.stop"}), "stop sent")},
   ]);
 })();
