@@ -50,7 +50,18 @@ std::int64_t now_ms() {
     return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
+namespace {
+
+// The directory is the one the user named, not the default location.
+bool is_chosen_dir(const std::filesystem::path& dir) {
+    const auto own = env_text("TORVI_SIGNIN_DIR");
+    return !own.empty() && dir.native() == own;
+}
+
+}  // namespace
+
 std::expected<UniqueFd, std::string> open_shared_dir(const std::filesystem::path& dir, bool create) {
+    const bool chosen = is_chosen_dir(dir);
     // A trailing slash would make the kernel follow a final symbolic link despite O_NOFOLLOW.
     std::string text = dir.string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -62,14 +73,15 @@ std::expected<UniqueFd, std::string> open_shared_dir(const std::filesystem::path
         if (ec) return std::unexpected(ec.message());
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_text(errno));
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (chosen ? 0 : O_NOFOLLOW)));
     if (!fd) {
         const int error = errno;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (!chosen && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return std::unexpected("the shared directory is a symbolic link");
         return std::unexpected(errno_text(error));
     }
+    if (chosen) return fd;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno_text(errno));
     if (st.st_uid != ::geteuid()) return std::unexpected("the shared directory belongs to another user");

@@ -1,6 +1,7 @@
 #include "shared_signin/stamp.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,20 +36,27 @@ std::int64_t parse_stamp(std::string_view text) {
     return value;
 }
 
-// The stamp in the already opened shared directory.
+// Writers write at most 21 bytes; a longer file holds no stamp.
+constexpr std::size_t max_stamp_bytes = 64;
+
+// The stamp in the already opened shared directory. Only a regular file is read, and without blocking:
+// a FIFO or a device planted at the name must not stall a reader (or a sign-out holding the lock).
 std::int64_t read_stamp_at(int dir_fd) {
-    UniqueFd fd(::openat(dir_fd, stamp_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::openat(dir_fd, stamp_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return 0;
-    std::string text;
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    char buffer[max_stamp_bytes + 1];
+    std::size_t size = 0;
+    while (size < sizeof buffer) {
+        const ssize_t n = ::read(fd.get(), buffer + size, sizeof buffer - size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return 0;
         if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
-    return parse_stamp(text);
+    if (size > max_stamp_bytes) return 0;
+    return parse_stamp(std::string_view(buffer, size));
 }
 
 bool write_all(int fd, std::string_view text) {

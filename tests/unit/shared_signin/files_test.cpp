@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shared_signin/device_lock.hpp"
 #include "shared_signin/shared_dir.hpp"
@@ -140,7 +142,64 @@ TEST_F(TempDir, StaleLockFileIsTakenOverOthersWait) {
     }
 }
 
+TEST_F(TempDir, ReleaseAfterATakeoverLeavesTheSuccessorsFile) {
+    auto first = acquire_device_lock(dir, seconds(1));
+    ASSERT_TRUE(first);
+    // The first holder overstays its 20 s and a successor takes the lock over.
+    set_mtime(dir / "device.lock", system_clock::now() - seconds(60));
+    auto successor = acquire_device_lock(dir, seconds(1));
+    ASSERT_TRUE(successor);
+    struct stat taken {};
+    ASSERT_EQ(::stat((dir / "device.lock").c_str(), &taken), 0);
+
+    release_device_lock(*first);
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "device.lock").c_str(), &after), 0) << "the late release removed the successor's file";
+    EXPECT_EQ(after.st_ino, taken.st_ino);
+    EXPECT_FALSE(acquire_device_lock(dir, milliseconds(100)));
+    release_device_lock(*successor);
+    EXPECT_FALSE(fs::exists(dir / "device.lock"));
+}
+
+TEST_F(TempDir, StaleLockIsTakenOverByOneWaiterOnly) {
+    // Waiters released at once on a stale lock file: at most one may hold the lock. A holder keeps it to
+    // its exit, so every other waiter must time out.
+    constexpr int trials = 12, waiters = 16;
+    for (int trial = 0; trial < trials; ++trial) {
+        fs::create_directories(dir);
+        write(dir / "device.lock", "1\n");
+        set_mtime(dir / "device.lock", system_clock::now() - seconds(60));
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int w = 0; w < waiters; ++w) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(gate[1]);
+                char c;
+                [[maybe_unused]] const auto n = ::read(gate[0], &c, 1);  // the end of the file opens the gate
+                auto lock = acquire_device_lock(dir, milliseconds(300));
+                ::_exit(lock ? 0 : 1);  // the lock is kept: no release on _exit
+            }
+            children.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        int holders = 0;
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 0) ++holders;
+        }
+        ASSERT_EQ(holders, 1) << "trial " << trial;
+        fs::remove_all(dir);
+    }
+}
+
 TEST_F(TempDir, SymlinkedOrForeignDirectoryIsRefused) {
+    EnvVar unset("TORVI_SIGNIN_DIR", nullptr);
     fs::create_directories(root / "elsewhere");
     fs::create_symlink(root / "elsewhere", dir);
     auto lock = acquire_device_lock(dir, seconds(1));
@@ -166,6 +225,36 @@ TEST_F(TempDir, SymlinkedOrForeignDirectoryIsRefused) {
     EXPECT_EQ(read_signed_out_at(foreign), 0);
 }
 
+TEST_F(TempDir, ChosenDirectoryIsUsedAsGiven) {
+    // The user named it: a link is followed and the owner is not asked.
+    fs::create_directories(root / "elsewhere");
+    fs::create_symlink(root / "elsewhere", dir);
+    EnvVar own("TORVI_SIGNIN_DIR", dir.c_str());
+    {
+        auto lock = acquire_device_lock(dir, seconds(1));
+        ASSERT_TRUE(lock) << lock.error().text;
+        EXPECT_TRUE(fs::exists(root / "elsewhere" / "device.lock"));
+    }
+    write_signed_out_at(dir);
+    EXPECT_GT(read_signed_out_at(dir), 0);
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "signed-out-at"));
+
+    // A missing one is still made, private.
+    const fs::path fresh = root / "new" / "dir";
+    EnvVar chosen("TORVI_SIGNIN_DIR", fresh.c_str());
+    ASSERT_TRUE(acquire_device_lock(fresh, seconds(1)));
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+    const fs::path foreign = root / "foreign";
+    fs::create_directories(foreign);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    EnvVar given("TORVI_SIGNIN_DIR", foreign.c_str());
+    EXPECT_TRUE(acquire_device_lock(foreign, seconds(1)));
+}
+
 TEST_F(TempDir, LockAndStampFilesAreNotFollowed) {
     fs::create_directories(dir);
     write(root / "target", "5\n");
@@ -186,6 +275,7 @@ TEST_F(TempDir, StampParsing) {
         {"\xC2\xA0" "9\xE2\x80\x83", 9},  // Unicode white space is trimmed too
         {"9223372036854775807", INT64_MAX}, {"9223372036854775808", 0}, {"-9223372036854775808", INT64_MIN},
         {"+", 0},          {"--1", 0}, {"1\xFF", 0},
+        {std::string(62, ' ') + "42", 42}, {std::string(63, ' ') + "42", 0},  // at most 64 bytes are read
     };
     for (const auto& [text, value] : cases) {
         write(dir / "signed-out-at", text);
@@ -194,6 +284,25 @@ TEST_F(TempDir, StampParsing) {
     fs::remove(dir / "signed-out-at");
     EXPECT_EQ(read_signed_out_at(dir), 0);
     EXPECT_EQ(read_signed_out_at(root / "missing"), 0);
+}
+
+TEST_F(TempDir, StampThatIsNoRegularFileReadsZeroAtOnce) {
+    fs::create_directories(dir);
+    const fs::path stamp = dir / "signed-out-at";
+    ASSERT_EQ(::mkfifo(stamp.c_str(), 0600), 0);
+    // A reader blocked on the FIFO is let go by a writer opening it, so that a failure ends.
+    auto reading = std::async(std::launch::async, [&] {
+        const auto read = read_signed_out_at(dir);
+        write_signed_out_at(dir);
+        return read;
+    });
+    if (reading.wait_for(seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the stamp read blocked on a FIFO";
+        for (int i = 0; i < 2 && reading.wait_for(milliseconds(100)) != std::future_status::ready; ++i)
+            ::close(::open(stamp.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(reading.get(), 0);
+    EXPECT_GT(read_signed_out_at(dir), 0);  // the write put a regular stamp in its place
 }
 
 TEST_F(TempDir, StampGrowsStrictly) {
