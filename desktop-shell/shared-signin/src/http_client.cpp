@@ -66,10 +66,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// A body beyond this is no reply of the platform's; the transfer ends rather than the memory growing.
+constexpr std::size_t max_body_bytes = 64 * 1024;
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
-    t.body.append(data, size * count);
-    return size * count;
+    const size_t n = size * count;
+    if (n > max_body_bytes - t.body.size()) return 0;  // fewer bytes taken than given: the transfer fails
+    t.body.append(data, n);
+    return n;
 }
 
 std::once_flag curl_ready;
@@ -211,6 +216,7 @@ std::expected<HttpReply, NetError> HttpClient::post_json(std::string_view path, 
     if (t.reading_body) {
         reply.body = std::move(t.body);
         reply.body_complete = !late && result == CURLE_OK;
+        reply.read_by = t.headers_at + body_limit;
     }
     return reply;
 }

@@ -39,8 +39,11 @@ std::expected<json, NetError> read_json_reply(const HttpReply& reply) {
     if (reply.status == 401 || reply.status == 403) return std::unexpected(NetError::refused);
     if (reply.status < 200 || reply.status > 299) return std::unexpected(NetError::unavailable);
     if (!reply.body_complete) return std::unexpected(NetError::bad_reply);
+    // The parser takes a NUL for the end of the text; no JSON text holds one anywhere.
+    if (reply.body.find('\0') != std::string::npos) return std::unexpected(NetError::bad_reply);
     json value = json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::unexpected(NetError::bad_reply);
+    if (value.is_discarded() || std::chrono::steady_clock::now() > reply.read_by)
+        return std::unexpected(NetError::bad_reply);
     return value;
 }
 

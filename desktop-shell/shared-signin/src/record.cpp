@@ -113,6 +113,9 @@ std::string shared_record_json(const SharedRecord& record) {
 std::optional<SharedRecord> parse_shared_record(std::string_view text) {
     // The parser would skip a leading byte order mark, which is no JSON: such a text holds no record.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // The parser takes a NUL for the end of the text, so what follows one would go unseen; no JSON text
+    // holds a NUL anywhere.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     // The plain parser keeps the last of two equal member names; the stored form refuses such a text, so
     // the member names of the top-level object are watched while parsing.
     std::set<std::string> names;

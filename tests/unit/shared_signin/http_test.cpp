@@ -104,6 +104,7 @@ TEST(Http, TicketRepliesMapToErrors) {
         {reply(200, ""), NetError::bad_reply},
         {reply(200, "{not json"), NetError::bad_reply},
         {reply(200, R"({"ticket":"0123456789abcdef"} x)"), NetError::bad_reply},
+        {reply(200, R"({"ticket":"0123456789abcdef"})" + std::string("\0x", 2)), NetError::bad_reply},
         {reply(200, R"({"ticket":"0123456789abcde"})"), NetError::bad_reply},
         {reply(200, R"({"ticket":1234567890123456789})"), NetError::bad_reply},
         {reply(200, R"(["ticket"])"), NetError::bad_reply},
@@ -128,6 +129,32 @@ TEST(Http, TicketRepliesMapToErrors) {
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), std::size(cases));
     for (const auto& r : seen) EXPECT_EQ(r["path"], "/api/sso/ticket");
+}
+
+TEST(Http, BodyIsReadToSixtyFourKiB) {
+    // Padded with white space to the size; only a body of more than 64 KiB is refused.
+    const std::string ticket = R"({"ticket":"0123456789abcdef"})";
+    for (const std::size_t size : {std::size_t(65536), std::size_t(65537)}) {
+        LoopbackPlatform server(json::array({reply(200, ticket + std::string(size - ticket.size(), ' '))}));
+        auto client = signin_http_client(server.platform());
+        const auto got = issue_ticket(client, "access");
+        if (size <= 65536) {
+            EXPECT_TRUE(got) << size;
+        } else {
+            ASSERT_FALSE(got) << size;
+            EXPECT_EQ(got.error(), NetError::bad_reply);
+        }
+    }
+}
+
+TEST(Http, ParsingCountsAgainstTheReadLimit) {
+    using std::chrono::steady_clock;
+    const HttpReply in_time{200, R"({"ticket":"0123456789abcdef"})", true, steady_clock::now() + std::chrono::hours(1)};
+    EXPECT_TRUE(read_json_reply(in_time));
+    HttpReply late = in_time;
+    late.read_by = steady_clock::now() - std::chrono::milliseconds(1);
+    ASSERT_FALSE(read_json_reply(late));
+    EXPECT_EQ(read_json_reply(late).error(), NetError::bad_reply);
 }
 
 TEST(Http, ClientSessionFields) {

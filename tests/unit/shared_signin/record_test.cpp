@@ -91,6 +91,7 @@ TEST(SharedRecord, StoredFormsThatCountAsAbsent) {
              R"({"v":1,"v":1,)" + body + "}",
              R"({"v":1,)" + body + "} x",
              R"({"v":1,)" + body + "}{}",
+             R"({"v":1,)" + body + "}" + std::string("\0x", 2),  // a NUL does not end the text
              R"({"v":1,)" + body + R"(,"user_id":"u2"})",
              R"([1,"u1",")" + tok + R"(",0,5])",
              R"([1,"u1"])",

@@ -1,5 +1,6 @@
 // The platform's sign-in calls over HTTPS.
 #pragma once
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -21,17 +22,20 @@ struct Platform {
 enum class NetError { refused, unavailable, bad_reply };
 std::string_view net_error_text(NetError error);  // "refused", "unavailable", "bad-reply"
 
-// A reply's status, and for a 2xx reply that was read, its body and whether it arrived whole in time.
+// A reply's status, and for a 2xx reply that was read, its body (at most 64 KiB), whether it arrived
+// whole in time, and by when it must also have been parsed.
 struct HttpReply {
     long status = 0;
     std::string body;
     bool body_complete = false;
+    std::chrono::steady_clock::time_point read_by = std::chrono::steady_clock::time_point::max();
 };
 
 struct HttpTimeouts;
 
-// A blocking HTTPS client for one platform: connect 4 s, 8 s until the reply's headers, 8 s for a 2xx body
-// counted from the start of its read; User-Agent "TorviDesktop-Signin/0.1.0"; no redirects followed.
+// A blocking HTTPS client for one platform: connect 4 s, 8 s until the reply's headers, 8 s for reading
+// and parsing a 2xx body counted from the start of its read; a body of more than 64 KiB is not read to
+// its end; User-Agent "TorviDesktop-Signin/0.1.0"; no redirects followed.
 class HttpClient {
 public:
     HttpClient(HttpClient&&) noexcept;
@@ -57,7 +61,8 @@ private:
 
 HttpClient signin_http_client(const Platform& platform);
 
-// 401/403: refused; another non-2xx: unavailable; 2xx: the body as one JSON value, else bad-reply.
+// 401/403: refused; another non-2xx: unavailable; 2xx: the body as one JSON value with nothing but white
+// space after it, parsed by the reply's read_by, else bad-reply.
 std::expected<nlohmann::json, NetError> read_json_reply(const HttpReply& reply);
 
 struct SessionTokens {
