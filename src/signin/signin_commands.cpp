@@ -28,10 +28,16 @@ void answer(deskview::Invoke& call, const JobResult& result) {
     call.reject(result.error());
 }
 
-// Runs the job on the blocking pool and waits for it.
+// Runs the job on the blocking pool; once it has ended, then gets its result as a task on the worker pool.
+// Nothing waits for the job in between.
 template <class Job>
-JobResult run_job(deskview::App& app, JobResult (*work)(Job), Job job) {
-    return await_job(app.spawn_blocking([work, job = std::move(job)]() mutable { return work(std::move(job)); }));
+void after_job(deskview::App& app, JobResult (*work)(Job), Job job, std::move_only_function<void(JobResult)> then) {
+    app.spawn_blocking_then([work, job = std::move(job)]() mutable { return work(std::move(job)); },
+                            [&app, then = std::move(then)](std::future<JobResult> done) mutable {
+                                app.spawn([then = std::move(then), result = await_job(std::move(done))]() mutable {
+                                    then(std::move(result));
+                                });
+                            });
 }
 
 // The shape of both commands that hand a text of the page to a job: the argument, then the own-page and
@@ -42,7 +48,9 @@ void run_page_text_job(deskview::Invoke& call, const char* name, JobResult (*wor
     if (!text) return call.reject(text.error());
     if (!is_own_page(call.window())) return call.reject("no");
     if (!shared_signin_enabled()) return call.resolve(false);
-    answer(call, run_job(call.app(), work, Job{shared_signin::signin_dir(), std::move(*text)}));
+    deskview::App& app = call.app();
+    after_job(app, work, Job{shared_signin::signin_dir(), std::move(*text)},
+              [call = std::move(call)](JobResult result) mutable { answer(call, result); });
 }
 
 }  // namespace
@@ -62,23 +70,26 @@ void torvi_signin_state(deskview::Invoke& call) {
     call.resolve(deskview::Json{{"signed_in", signed_in}});
 }
 
-JobResult run_forget_job(deskview::App& app) {
-    if (!shared_signin_enabled()) return false;
-    return run_job(app, forget_job, ForgetJob{shared_signin::signin_dir()});
+void run_forget_job(deskview::App& app, std::move_only_function<void(JobResult)> then) {
+    if (!shared_signin_enabled()) return then(false);
+    after_job(app, forget_job, ForgetJob{shared_signin::signin_dir()}, std::move(then));
 }
 
 void torvi_signin_forget(deskview::Invoke& call) {
-    answer(call, run_forget_job(call.app()));
+    deskview::App& app = call.app();
+    run_forget_job(app, [call = std::move(call)](JobResult result) mutable { answer(call, result); });
 }
 
 void torvi_signin_forget_here(deskview::Invoke& call) {
     if (!is_own_page(call.window())) return call.reject("no");
-    const JobResult result = run_forget_job(call.app());
-    if (!result) return call.reject(result.error());
-    // This app knows of its own sign-out: the watch must not act on the stamp again.
-    last_seen_signed_out_at.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
-    signin_log("forget: this app clears its cookies now");
-    (void)call.window().clear_all_browsing_data();
-    if (const auto panel = deskview::url::parse(panel_address())) (void)call.window().navigate(panel->serialize());
-    call.resolve(*result);
+    deskview::App& app = call.app();
+    run_forget_job(app, [call = std::move(call)](JobResult result) mutable {
+        if (!result) return call.reject(result.error());
+        // This app knows of its own sign-out: the watch must not act on the stamp again.
+        last_seen_signed_out_at.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
+        signin_log("forget: this app clears its cookies now");
+        (void)call.window().clear_all_browsing_data();
+        if (const auto panel = deskview::url::parse(panel_address())) (void)call.window().navigate(panel->serialize());
+        call.resolve(*result);
+    });
 }

@@ -1,6 +1,8 @@
 // The sign-in commands of the page. torvi_signin_state runs on the main thread; the others run as tasks
-// on the async runtime and await their job on the blocking pool.
+// on the async runtime that start their job on the blocking pool and go on, on a worker again, when it has
+// ended: no worker is held while a job waits for the lock or the platform.
 #pragma once
+#include <functional>
 #include <future>
 
 #include "deskview/app.hpp"
@@ -16,6 +18,6 @@ void torvi_signin_forget_here(deskview::Invoke& call);
 // Waits for a job on the blocking pool; a job that threw, or was dropped unrun, is "worker".
 JobResult await_job(std::future<JobResult> job);
 
-// The part both forget commands share: false at once when shared sign-in is off, else the forget job's
-// result, or "worker" when the job ended without one.
-JobResult run_forget_job(deskview::App& app);
+// The part both forget commands share: then gets false at once when shared sign-in is off, else the
+// forget job's result, or "worker" when the job ended without one.
+void run_forget_job(deskview::App& app, std::move_only_function<void(JobResult)> then);

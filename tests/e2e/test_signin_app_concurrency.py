@@ -1,5 +1,5 @@
-"""Eight mints started at once: each is answered, the device lock serialises them, and the main thread
-keeps answering other calls while they wait."""
+"""Mints started at once: each is answered, the device lock serialises them, and neither the main thread
+nor the async workers are held up while they wait."""
 
 import json
 import os
@@ -49,6 +49,31 @@ class ConcurrentMintsTest(SigninCase):
         self.assertEqual(sorted(lines), sorted("mint: shared record written" if r is True else "mint: busy"
                                                for r in results))
         self.assertIn(self.stored_record()["refresh_token"], self.signin.refresh)
+
+    def test_mints_waiting_for_the_lock_hold_no_worker(self):
+        shell, page = self.start_panel()
+        self.hold_lock()
+        # More mints than the async runtime has workers (one per core), each waiting its 3 s for the lock;
+        # a window command sent after them must not queue behind them.
+        count = 2 * len(os.sched_getaffinity(0)) + 2
+        tokens = [self.signin.sign_in()[0] for _ in range(count)]
+        mark = shell.mark()
+        outcome = page.eval(f"""
+            const api = window.__DESKVIEW__.core;
+            const order = [];
+            const settle = (call, name) => call.then(value => value, error => error)
+                .then(result => {{ order.push(name); return result; }});
+            const mints = {json.dumps(tokens)}.map(access => settle(api.invoke("torvi_signin_mint", {{access}}), "mint"));
+            const window_ctl = settle(api.invoke("torvi_window_ctl", {{op: "front"}}), "window");
+            return {{mints: await Promise.all(mints), window: await window_ctl, order}};
+        """, timeout=120)
+
+        self.assertIsNone(outcome["window"])
+        self.assertEqual(outcome["order"][0], "window", outcome["order"])
+        self.assertEqual(outcome["mints"], ["busy"] * count)
+        shell.wait_line("mint: busy", after=mark)
+        self.assertEqual(self.log_lines(shell, mark), ["mint: busy"] * count)
+        self.assertTrue(os.path.exists(self.path("device.lock")))
 
 
 if __name__ == "__main__":

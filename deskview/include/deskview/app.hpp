@@ -3,6 +3,7 @@
 // unless it says otherwise.
 #pragma once
 #include <any>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "deskview/acl.hpp"
@@ -55,7 +57,45 @@ struct AppConfig {
 
 namespace detail {
 struct AppImpl;
-}
+
+// A blocking job and its continuation (App::spawn_blocking_then). The continuation gets the job's future
+// exactly once: after the job ran, or, when the job is dropped unrun, at destruction with the promise
+// broken.
+template <class R, class Done>
+class BlockingThen {
+public:
+    BlockingThen(std::packaged_task<R()> task, Done done)
+        : done_(std::move(done)), future_(task.get_future()), task_(std::move(task)) {}
+    ~BlockingThen() {
+        task_ = {};  // an unrun job's promise breaks here
+        finish();
+    }
+    BlockingThen(const BlockingThen&) = delete;
+    BlockingThen& operator=(const BlockingThen&) = delete;
+
+    void run() {
+        task_();
+        finish();
+    }
+
+private:
+    void finish() noexcept {
+        if (!std::exchange(pending_, false)) return;
+        try {
+            done_(std::move(future_));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "deskview: a task failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "deskview: a task failed\n");
+        }
+    }
+
+    Done done_;
+    std::future<R> future_;
+    std::packaged_task<R()> task_;
+    bool pending_ = true;
+};
+}  // namespace detail
 
 class App {
 public:
@@ -106,6 +146,17 @@ public:
         auto future = task.get_future();
         post_blocking([task = std::move(task)]() mutable { task(); });
         return future;
+    }
+    // A blocking job with a continuation, for a task that must not hold a worker while the job runs:
+    // done(std::future<R>) runs on the blocking thread right after the job, with the future ready
+    // (get() gives the result or rethrows what the job threw; a job dropped unrun gives a broken
+    // promise). done may own move-only values; if it throws, one line goes to stderr.
+    template <class F, class Done>
+    void spawn_blocking_then(F&& job, Done&& done) {
+        using R = decltype(job());
+        auto state = std::make_unique<detail::BlockingThen<R, std::decay_t<Done>>>(
+            std::packaged_task<R()>(std::forward<F>(job)), std::forward<Done>(done));
+        post_blocking([state = std::move(state)]() mutable { state->run(); });
     }
 
     // Runs fn on the main thread: inline when already there, else posted and waited for; fn does not

@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -42,6 +43,45 @@ TEST(Runtime, ABlockingJobGivesItsValueOrRethrowsOnJoin) {
         EXPECT_STREQ(e.what(), "join failed");
     }
     EXPECT_NO_THROW(nothing.get());
+}
+
+TEST(Runtime, AContinuationGetsTheJobsOutcomeOnce) {
+    App app(plain_config());
+    std::promise<std::string> value, failure;
+    auto minted = value.get_future(), thrown = failure.get_future();
+    // A move-only capture, as an Invoke moved into the continuation.
+    app.spawn_blocking_then([] { return std::string("minted"); },
+                            [done = std::move(value), owned = std::make_unique<int>(1)](std::future<std::string> f) mutable {
+                                done.set_value(f.get());
+                            });
+    app.spawn_blocking_then([]() -> int { throw std::runtime_error("join failed"); },
+                            [done = std::move(failure)](std::future<int> f) mutable {
+                                try {
+                                    f.get();
+                                    done.set_value("no exception");
+                                } catch (const std::runtime_error& e) {
+                                    done.set_value(e.what());
+                                }
+                            });
+    EXPECT_EQ(minted.get(), "minted");
+    EXPECT_EQ(thrown.get(), "join failed");
+
+    // A job dropped unrun still hands its future on, broken, and only once.
+    int calls = 0;
+    bool broken = false;
+    {
+        detail::BlockingThen<int, std::function<void(std::future<int>)>> dropped(
+            std::packaged_task<int()>([] { return 1; }), [&](std::future<int> f) {
+                ++calls;
+                try {
+                    f.get();
+                } catch (const std::future_error& e) {
+                    broken = e.code() == std::future_errc::broken_promise;
+                }
+            });
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(broken);
 }
 
 TEST(Runtime, BlockingJobsDoNotHoldUpTheWorkers) {
