@@ -13,7 +13,7 @@ import time
 import support
 
 RUNS = 30
-LIMIT = 2.0
+LIMIT = 1.2
 ATTRIBUTES = ["service", "ir.torvi.desktop.signin", "username", "shared"]
 RECORD = '{"v":1,"user_id":"bench-user","refresh_token":"rt-0123456789abcdef","updated_at":1700000000000}'
 

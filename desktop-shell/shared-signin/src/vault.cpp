@@ -31,6 +31,18 @@ struct GObjectPtr {
     T* get() const { return p; }
 };
 
+struct GVariantPtr {
+    GVariant* v = nullptr;
+    GVariantPtr() = default;
+    explicit GVariantPtr(GVariant* adopt) : v(adopt) {}
+    GVariantPtr(GVariantPtr&& o) noexcept : v(std::exchange(o.v, nullptr)) {}
+    GVariantPtr& operator=(GVariantPtr&&) = delete;
+    ~GVariantPtr() {
+        if (v) g_variant_unref(v);
+    }
+    GVariant* get() const { return v; }
+};
+
 struct GErrorPtr {
     GError* e = nullptr;
     ~GErrorPtr() {
@@ -83,6 +95,93 @@ private:
     std::thread timer_;
 };
 
+std::string error_text(const Deadline& deadline, const GError* error) {
+    if (deadline.expired()) return "the credential store did not answer within 5 s";
+    return error ? error->message : "the credential store failed";
+}
+
+// The record's read goes to the Secret Service over D-Bus directly, with the calls a lookup needs:
+// OpenSession ("plain"), SearchItems, GetSecrets. The libsecret objects would first build proxies,
+// load their properties and add match rules, round trips that a one-off read in a short-lived process
+// pays for in full. None of these calls prompts.
+constexpr char secrets_name[] = "org.freedesktop.secrets";
+constexpr char secrets_path[] = "/org/freedesktop/secrets";
+constexpr char secrets_service[] = "org.freedesktop.Secret.Service";
+
+// One method call of the service, bounded by the operation's deadline alone (the bus's own timeout
+// would end it with another text first).
+std::expected<GVariantPtr, std::string> secrets_call(GDBusConnection* bus, const char* path, const char* interface,
+                                                     const char* method, GVariant* args, const char* reply_type,
+                                                     const Deadline& deadline) {
+    GErrorPtr error;
+    GVariant* reply = g_dbus_connection_call_sync(bus, secrets_name, path, interface, method, args,
+                                                  G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, G_MAXINT,
+                                                  deadline.cancellable(), error.out());
+    if (!reply) return std::unexpected(error_text(deadline, error.e));
+    return GVariantPtr(reply);
+}
+
+// A transfer session of the service, closed when the value goes; the close is sent without waiting
+// for its answer (the service also ends it when the connection goes).
+class SecretSession {
+public:
+    SecretSession(GDBusConnection* bus, std::string path) : bus_(bus), path_(std::move(path)) {}
+    ~SecretSession() {
+        g_dbus_connection_call(bus_, secrets_name, path_.c_str(), "org.freedesktop.Secret.Session", "Close", nullptr,
+                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+    }
+    SecretSession(const SecretSession&) = delete;
+    SecretSession& operator=(const SecretSession&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    GDBusConnection* bus_;
+    std::string path_;
+};
+
+// The secret of the first unlocked item matching (service, user): nothing when none matches; an
+// error when a matching item is locked, since its secret cannot be seen without a prompt.
+std::expected<std::optional<std::string>, std::string> read_matching_secret(const std::string& service,
+                                                                            const std::string& user) {
+    Deadline deadline{store_deadline};
+    GErrorPtr error;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), error.out()));
+    if (!bus.get()) return std::unexpected(error_text(deadline, error.e));
+
+    auto opened = secrets_call(bus.get(), secrets_path, secrets_service, "OpenSession",
+                               g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)", deadline);
+    if (!opened) return std::unexpected(opened.error());
+    const gchar* session_path = nullptr;
+    g_variant_get_child(opened->get(), 1, "&o", &session_path);
+    const SecretSession session(bus.get(), session_path);
+
+    GVariantBuilder attributes;
+    g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&attributes, "{ss}", "service", service.c_str());
+    g_variant_builder_add(&attributes, "{ss}", "username", user.c_str());
+    auto found = secrets_call(bus.get(), secrets_path, secrets_service, "SearchItems",
+                              g_variant_new("(a{ss})", &attributes), "(aoao)", deadline);
+    if (!found) return std::unexpected(found.error());
+    const GVariantPtr unlocked(g_variant_get_child_value(found->get(), 0));
+    const GVariantPtr locked(g_variant_get_child_value(found->get(), 1));
+    if (g_variant_n_children(locked.get()) > 0) return std::unexpected("the credential store is locked");
+    if (g_variant_n_children(unlocked.get()) == 0) return std::optional<std::string>();
+    const gchar* item = nullptr;
+    g_variant_get_child(unlocked.get(), 0, "&o", &item);
+
+    const gchar* items[] = {item, nullptr};
+    auto secrets = secrets_call(bus.get(), secrets_path, secrets_service, "GetSecrets",
+                                g_variant_new("(^aoo)", items, session.path().c_str()), "(a{o(oayays)})", deadline);
+    if (!secrets) return std::unexpected(secrets.error());
+    const GVariantPtr by_item(g_variant_get_child_value(secrets->get(), 0));
+    const GVariantPtr secret(g_variant_lookup_value(by_item.get(), item, G_VARIANT_TYPE("(oayays)")));
+    if (!secret.get()) return std::unexpected("the credential store gave no secret");
+    const GVariantPtr value(g_variant_get_child_value(secret.get(), 2));
+    gsize length = 0;
+    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(value.get(), &length, 1));
+    return std::optional<std::string>(std::string(data ? data : "", length));
+}
+
 std::size_t utf16_units(std::string_view text) {
     std::size_t units = 0;
     for (unsigned char c : text) {
@@ -102,10 +201,7 @@ struct VaultEntry::Impl {
     std::string service_name;
     std::string user;
 
-    std::string error_text(const GError* error) const {
-        if (deadline.expired()) return "the credential store did not answer within 5 s";
-        return error ? error->message : "the credential store failed";
-    }
+    std::string error_text(const GError* error) const { return shared_signin::error_text(deadline, error); }
 
     GHashTable* attributes() const {
         GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
@@ -149,23 +245,10 @@ std::expected<VaultEntry, std::string> open_vault_entry(const SignInContext& con
 }
 
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const SignInContext& context) {
-    auto entry = open_vault_entry(context);
-    if (!entry) return std::unexpected(entry.error());
-    auto& impl = entry->impl();
-    auto items = impl.matches();
-    if (!items) return std::unexpected(items.error());
-    if (items->empty()) return std::optional<SharedRecord>();
-    SecretItem* item = items->front().get();
-    GErrorPtr error;
-    if (!secret_item_load_secret_sync(item, impl.deadline.cancellable(), error.out()))
-        return std::unexpected(impl.error_text(error.e));
-    SecretValue* value = secret_item_get_secret(item);
-    if (!value) return std::unexpected("the credential store gave no secret");
-    gsize length = 0;
-    const gchar* data = secret_value_get(value, &length);
-    std::optional<SharedRecord> record = parse_shared_record(std::string_view(data, length));
-    secret_value_unref(value);
-    return record;
+    const auto secret = read_matching_secret(context.service, context.user);
+    if (!secret) return std::unexpected(secret.error());
+    if (!*secret) return std::optional<SharedRecord>();
+    return parse_shared_record(**secret);
 }
 
 std::expected<void, std::string> vault_store(const SignInContext& context, std::string_view text) {
