@@ -15,7 +15,7 @@ void torvi_signin_state(deskview::Invoke& call);
 void torvi_signin_forget(deskview::Invoke& call);
 void torvi_signin_forget_here(deskview::Invoke& call);
 
-// Waits for a job on the blocking pool; a job that threw, or was dropped unrun, is "worker".
+// A finished job's result from its future; a job that threw, or was dropped unrun, is "worker".
 JobResult await_job(std::future<JobResult> job);
 
 // The part both forget commands share: then gets false at once when shared sign-in is off, else the
