@@ -1,4 +1,5 @@
-"""./dev run: the demo platform on 127.0.0.1:8443 and the loopback shell opened on it.
+"""./dev run: the demo platform on 127.0.0.1:8443 and the loopback shell opened on it, with the demo page's
+menu bar put up once the page has loaded.
 
 With a display, both run until the shell's window is closed or Ctrl-C. Without one (DISPLAY unset), the
 demo runs inside a throw-away session, takes a screenshot once the demo page has loaded, prints the PNG's
