@@ -175,7 +175,9 @@ Result<Window> App::create_window(WindowOptions options) {
             std::lock_guard lock(impl.labels_mutex);
             impl.labels.insert(options.label);
         }
-        impl.windows.emplace(options.label, std::make_unique<detail::WindowHost>(impl, options, impl.page_api_script));
+        auto& host = *impl.windows.emplace(options.label, std::make_unique<detail::WindowHost>(impl, options, impl.page_api_script))
+                          .first->second;
+        if (impl.dress_new_window) impl.dress_new_window(host);
         out = Window(this, options.label);
     };
     run_on_main(body);

@@ -1,6 +1,7 @@
 // The App's insides. Members marked "main thread" are touched on the GTK main thread only.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,8 @@ struct AppImpl {
     std::vector<std::unique_ptr<WindowHost>> closed;  // main thread: gone windows, deleted when idle
     unsigned closed_source = 0;
     EventHub events;
+    // Applied to every window made from now on (the app menu's bar); main thread.
+    std::function<void(WindowHost&)> dress_new_window;
 
     std::mutex state_mutex;
     std::map<std::type_index, std::shared_ptr<void>> state;

@@ -185,7 +185,7 @@ Result<LogicalSize> Window::inner_size() const {
         if (!gtk_widget_get_realized(GTK_WIDGET(host.view()))) {
             int width = 0, height = 0;
             gtk_window_get_size(host.window(), &width, &height);
-            return LogicalSize{double(width), double(height)};
+            return LogicalSize{double(width), double(height - host.menu_bar_height())};
         }
         return LogicalSize{double(allocation.width), double(allocation.height)};
     });

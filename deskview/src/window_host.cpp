@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "app_impl.hpp"
 #include "ipc.hpp"
@@ -15,6 +16,11 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+GdkWindowState gdk_state_of(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
 }  // namespace
@@ -33,17 +39,16 @@ WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::st
     view_ = GPtr<WebKitWebView>::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context().get(),
                                                                      "user-content-manager", content_.get(), nullptr)));
     if (!options.file_drop) gtk_drag_dest_unset(GTK_WIDGET(view_.get()));
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_.get()));
+    box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box_);
 
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_default_size(window, static_cast<int>(options.inner_size.width), static_cast<int>(options.inner_size.height));
     if (options.min_inner_size) {
-        GdkGeometry geometry{};
-        geometry.min_width = static_cast<int>(options.min_inner_size->width);
-        geometry.min_height = static_cast<int>(options.min_inner_size->height);
-        min_width_ = geometry.min_width;
-        min_height_ = geometry.min_height;
-        gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+        min_width_ = static_cast<int>(options.min_inner_size->width);
+        min_height_ = static_cast<int>(options.min_inner_size->height);
+        set_min_size();
     }
     gtk_window_set_decorated(window, options.decorations);
     gtk_window_set_resizable(window, options.resizable);
@@ -64,6 +69,7 @@ WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::st
     webkit_web_view_load_uri(view_.get(), address.c_str());
 
     gtk_widget_show(GTK_WIDGET(view_.get()));
+    gtk_widget_show(box_);
     if (options.visible) {
         if (options.focused)
             gtk_window_present(window);
@@ -89,7 +95,7 @@ void WindowHost::run_script(const std::string& script) {
 
 void WindowHost::request_size(int width, int height) {
     width = std::max(width, min_width_);
-    height = std::max(height, min_height_);
+    height = std::max(height, min_height_) + bar_height_;
     requested_size_.emplace(width, height);
     gtk_window_resize(window_.get(), width, height);
 }
@@ -100,6 +106,31 @@ void WindowHost::content_size(int& width, int& height) const {
         return;
     }
     gtk_window_get_size(window_.get(), &width, &height);
+}
+
+void WindowHost::set_min_size() {
+    GdkGeometry geometry{};
+    geometry.min_width = min_width_;
+    geometry.min_height = min_height_ + bar_height_;
+    gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void WindowHost::set_menu_bar(GtkWidget* bar) {
+    if (bar_) gtk_widget_destroy(bar_);
+    bar_ = bar;
+    int height = 0;
+    if (bar) {
+        gtk_box_pack_start(GTK_BOX(box_), bar, FALSE, FALSE, 0);
+        gtk_widget_show_all(bar);
+        gtk_widget_get_preferred_height(bar, nullptr, &height);
+    }
+    const int grow = height - std::exchange(bar_height_, height);
+    if (min_width_ || min_height_) set_min_size();
+    if (grow == 0 || (gdk_state_of(window_.get()) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) return;
+    int width = 0, total = 0;
+    content_size(width, total);
+    requested_size_.emplace(width, total + grow);
+    gtk_window_resize(window_.get(), width, total + grow);
 }
 
 void WindowHost::add_focus_listener(std::function<void()> listener) { focus_listeners_.push_back(std::move(listener)); }

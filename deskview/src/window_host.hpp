@@ -50,6 +50,10 @@ public:
     // The content size the window has or is about to get.
     void content_size(int& width, int& height) const;
     void add_focus_listener(std::function<void()> listener);
+    // Puts bar (a GtkMenuBar, or nullptr for none) above the webview in place of the one before; the
+    // window grows or shrinks by the difference, so the webview keeps its size.
+    void set_menu_bar(GtkWidget* bar);
+    int menu_bar_height() const { return bar_height_; }
     // Stops every reaction of the window; for a window that is gone.
     void detach() { connections_.clear(); }
     // Keeps a reply that must never be answered for as long as the window lives.
@@ -60,6 +64,7 @@ private:
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    void set_min_size();
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
 
     AppImpl& app_;
@@ -67,6 +72,9 @@ private:
     bool destroyed_ = false;
     int min_width_ = 0;
     int min_height_ = 0;
+    GtkWidget* box_ = nullptr;  // the menu bar slot above the webview
+    GtkWidget* bar_ = nullptr;
+    int bar_height_ = 0;
     std::optional<std::pair<int, int>> requested_size_;  // until a configure event reports it
     GPtr<GtkWindow> window_;
     GPtr<WebKitUserContentManager> content_;

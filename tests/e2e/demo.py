@@ -1,4 +1,5 @@
-"""./dev run: the demo platform on 127.0.0.1:8443 and the loopback shell opened on it.
+"""./dev run: the demo platform on 127.0.0.1:8443 and the loopback shell opened on it, with the demo page's
+menu bar put up once the page has loaded.
 
 With a display, both run until the shell's window is closed or Ctrl-C. Without one (DISPLAY unset), the
 demo runs inside a throw-away session, takes a screenshot once the demo page has loaded, prints the PNG's
@@ -48,6 +49,21 @@ def start_shell(build):
     return subprocess.Popen([shell_path(build)], start_new_session=True)
 
 
+def show_menu(platform):
+    """Puts the demo page's menu bar up once the page has loaded; gives the page, or None when it did not
+    load."""
+    try:
+        page = platform.wait_page(name="demo", loaded=True, timeout=PAGE_DEADLINE)
+    except TimeoutError:
+        say(f"the demo page did not load within {PAGE_DEADLINE} s")
+        return None
+    try:
+        page.eval("return await demo.showMenu();")
+    except Exception as e:  # the page went or refused: the demo goes on without its bar
+        say(f"the demo menu did not come up: {e}")
+    return page
+
+
 def interactive(build):
     platform = start_platform(build)
     if platform is None:
@@ -59,6 +75,7 @@ def interactive(build):
     try:
         say(f"platform at {platform.demo_url}; starting the shell (Ctrl-C stops both)")
         shell = start_shell(build)
+        threading.Thread(target=show_menu, args=(platform,), daemon=True).start()
         while not stop.is_set() and shell.poll() is None:
             stop.wait(0.2)
         if shell.poll() is not None and not stop.is_set():
@@ -77,13 +94,11 @@ def screenshot_run(build, out):
         return 1
     shell = start_shell(build)
     try:
-        try:
-            page = platform.wait_page(name="demo", loaded=True, timeout=PAGE_DEADLINE)
-            # Two animation frames after the load: the page has been painted.
-            page.eval("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
-        except TimeoutError:
-            say(f"the demo page did not load within {PAGE_DEADLINE} s")
+        page = show_menu(platform)
+        if page is None:
             return 1
+        # Two animation frames after the load: the page has been painted.
+        page.eval("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
         subprocess.run(["import", "-window", "root", out], check=True, timeout=30)
         print(out, flush=True)
         return 0

@@ -17,6 +17,7 @@ GRANTED = [
     ("plugin:app|version", {}, "1.0.0"),
     ("plugin:app|name", {}, "Torvi-morvane"),
     ("plugin:path|join", {"paths": ["a", "b/../c"]}, "a/c"),
+    ("plugin:menu|new", {}, None),
     ("plugin:webview|get_all_webviews", {}, None),
     ("plugin:event|emit", {"event": "acl-test", "payload": 1}, None),
     ("tts_stop", {}, {"handled": "tts_stop"}),
@@ -25,7 +26,6 @@ GRANTED = [
 UNHANDLED = [
     ("oxel_set_options", "Command oxel_set_options not found"),
     ("plugin:tray|new", "plugin tray not found"),
-    ("plugin:menu|new", "plugin menu not found"),
 ]
 NOT_GRANTED = ["plugin:window|set_title", "plugin:window|close", "tts_speek"]
 

@@ -1,8 +1,8 @@
 // The "image" and "resources" groups: images live in the resource table under a number that the
 // page holds until it closes it.
 #include "image_logic.hpp"
+#include "plugins.hpp"
 #include "plugin_support.hpp"
-#include "resource_table.hpp"
 
 namespace deskview::detail {
 namespace {
@@ -66,27 +66,14 @@ void close(Invoke& call, ResourceTable& table) {
     call.resolve(nullptr);
 }
 
-using TableCommand = void (*)(Invoke& call, ResourceTable& table);
-using TableCommands = std::map<std::string_view, TableCommand, std::less<>>;
-
 const TableCommands image_commands{
     {"new", new_image}, {"from_bytes", from_bytes}, {"from_path", from_path}, {"rgba", rgba}, {"size", size},
 };
 const TableCommands resources_commands{{"close", close}};
 
-PluginHandler with_table(const TableCommands& commands, std::shared_ptr<ResourceTable> table) {
-    return [&commands, table = std::move(table)](std::string_view command, Invoke& call) {
-        auto it = commands.find(command);
-        if (it == commands.end()) return false;
-        it->second(call, *table);
-        return true;
-    };
-}
-
 }  // namespace
 
-void register_image_plugins(PluginRegistry& registry) {
-    auto table = std::make_shared<ResourceTable>();
+void register_image_plugins(PluginRegistry& registry, const std::shared_ptr<ResourceTable>& table) {
     registry.add("image", with_table(image_commands, table));
     registry.add("resources", with_table(resources_commands, table));
 }

@@ -1,5 +1,5 @@
-// The framework command groups other than "event". No "menu" and no "tray" group is registered:
-// their calls are answered "plugin menu not found" and "plugin tray not found".
+// The framework command groups other than "event". No "tray" group is registered: its calls are
+// answered "plugin tray not found".
 #include "plugins.hpp"
 
 namespace deskview::detail {
@@ -9,7 +9,9 @@ void register_plugins(PluginRegistry& registry) {
     register_path_plugin(registry);
     register_window_plugin(registry);
     register_webview_plugin(registry);
-    register_image_plugins(registry);
+    auto resources = std::make_shared<ResourceTable>();
+    register_image_plugins(registry, resources);
+    register_menu_plugin(registry, resources);
 }
 
 }  // namespace deskview::detail

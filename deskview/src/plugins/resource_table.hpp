@@ -1,5 +1,5 @@
-// Objects that pages hold by number (images): the image group adds them, the resources group
-// closes them. One table per app; its ids start at 1 and are never reused within a run.
+// Objects that pages hold by number (images, menus and their items): their groups add them, the
+// resources group closes them. One table per app; its ids start at 1 and are never reused within a run.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -13,7 +13,7 @@ namespace deskview::detail {
 class ResourceTable {
 public:
     template <class T>
-    std::uint64_t add(std::shared_ptr<const T> resource) {
+    std::uint64_t add(std::shared_ptr<T> resource) {
         std::lock_guard lock(mutex_);
         auto id = next_id_++;
         resources_.emplace(id, Entry{typeid(T), std::move(resource)});
@@ -22,11 +22,11 @@ public:
 
     // The resource under id when it is a T; nullptr otherwise.
     template <class T>
-    std::shared_ptr<const T> get(std::uint64_t id) const {
+    std::shared_ptr<T> get(std::uint64_t id) const {
         std::lock_guard lock(mutex_);
         auto it = resources_.find(id);
         if (it == resources_.end() || it->second.type != typeid(T)) return nullptr;
-        return std::static_pointer_cast<const T>(it->second.value);
+        return std::const_pointer_cast<T>(std::static_pointer_cast<const T>(it->second.value));
     }
 
     // False when no resource has that id.

@@ -116,7 +116,8 @@ deskview::Acl permission_table() {
         entries.push_back({ExecutionContext{false, must(UrlPattern::compile(remote))}, windows, {}, std::nullopt});
     Acl acl;
     for (const char* key : {"test_echo", "test_async", "test_length", "test_open", "test_exit", "test_clear", "test_declined", "plugin:event|listen",
-                            "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to", "plugin:nothing|here"})
+                            "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to", "plugin:nothing|here",
+                            "plugin:menu|create_default", "plugin:menu|set_as_app_menu"})
         acl.allowed[key] = entries;
     return acl;
 }
