@@ -82,6 +82,19 @@ void report_forged(WebKitWebPage* page, const std::string& command) {
                                          nullptr, nullptr);
 }
 
+// The address of the document the main frame shows: the document's own, which page script can change
+// only within its origin (history.pushState). The frame's address (webkit_frame_get_uri) will not do:
+// it names a load as soon as it starts, while the old document still runs.
+std::string shown_document_address(WebKitWebPage* page) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitDOMDocument* document = webkit_web_page_get_dom_document(page);
+    char* url = document ? webkit_dom_document_get_url(document) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    std::string out = url ? url : "";
+    g_free(url);
+    return out;
+}
+
 std::string string_of(JSCValue* value) {
     if (!jsc_value_is_string(value)) return {};
     char* text = jsc_value_to_string(value);
@@ -111,8 +124,9 @@ void post(JSCValue* message, JSCValue* on_reply, JSCValue* on_error, gpointer da
     if (!calling || calling != shown.get()) return;
     if (!jsc_value_is_function(on_reply) || !jsc_value_is_function(on_error)) return;
 
-    const char* uri = webkit_frame_get_uri(frame.get());
-    GVariant* parameters = g_variant_new("(sbs)", uri ? uri : "", webkit_frame_is_main_frame(frame.get()), text.c_str());
+    const bool main_frame = webkit_frame_is_main_frame(frame.get());
+    const std::string address = main_frame ? shown_document_address(page.get()) : std::string();
+    GVariant* parameters = g_variant_new("(sbs)", address.c_str(), main_frame, text.c_str());
     auto* pending = new PendingCall{Owned<JSCValue>(JSC_VALUE(g_object_ref(on_reply))),
                                     Owned<JSCValue>(JSC_VALUE(g_object_ref(on_error)))};
     webkit_web_page_send_message_to_view(page.get(), webkit_user_message_new(call_message_name, parameters), nullptr,
