@@ -2,7 +2,9 @@
 // "bench_noop" allowed for https://localhost:8443. The command records when each call arrives and
 // answers null; after N + 1 calls it prints the median gap between consecutive arrivals (one full
 // round trip through the page API, the invoke key and permission checks and the dispatch, when the page
-// sends them one after another) as "ipc_median_us VALUE" and exits.
+// sends them one after another) as "ipc_median_us VALUE", and how much the process's resident memory
+// grew from the second call to the last as "rss_growth_kib VALUE" (the page may send other messages
+// in between, such as forged calls), and exits.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,15 @@
 namespace {
 
 using bench::Clock;
+
+// The process's resident memory in KiB, from /proc/self/status.
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return -1;
+}
 
 std::string read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,6 +59,7 @@ int main(int argc, char** argv) {
     const std::string address = argv[3];
     std::vector<Clock::time_point> arrivals;
     arrivals.reserve(count + 1);
+    long second_rss = 0;
 
     deskview::AppConfig config;
     config.identifier = "ir.deskview.bench";
@@ -59,9 +71,12 @@ int main(int argc, char** argv) {
     config.invoke_handler = [&](deskview::Invoke& call) {
         if (call.command() != "bench_noop") return false;
         arrivals.push_back(Clock::now());
+        if (arrivals.size() == 2) second_rss = resident_kib();
         call.resolve(nullptr);
         if (static_cast<long>(arrivals.size()) == count + 1) {
             bench::print_median_gap(arrivals);
+            std::printf("rss_growth_kib %ld\n", resident_kib() - second_rss);
+            std::fflush(stdout);
             call.app().exit(0);
         }
         return true;

@@ -5,12 +5,12 @@
 (function () {
   'use strict';
   const key = '@DESKVIEW_INVOKE_KEY@';
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.deskview;
-  if (!channel || window.__DESKVIEW__) return;
+  // The channel of the framework's web process extension: post(message, onReply, onError). It tells
+  // the app which document made the call; nothing given here can change that.
+  const post = window.__DESKVIEW_CHANNEL__;
+  if (typeof post !== 'function' || window.__DESKVIEW__) return;
 
   // Taken now, before the page's own scripts could replace them.
-  const post = channel.postMessage.bind(channel);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const isView = ArrayBuffer.isView;
@@ -18,8 +18,7 @@
   const freeze = Object.freeze;
   const define = Object.defineProperty;
 
-  // Raw bytes cross as Base64 text: WebKit carries an ASCII string to the native side cheaply, while
-  // typed arrays arrive there as plain objects.
+  // Raw bytes cross as Base64 text: a string crosses to the native side cheaply, a typed array does not.
   const apply = Reflect.apply;
   const toBase64 = Uint8Array.prototype.toBase64;
   const fromCharCode = String.fromCharCode;
@@ -56,7 +55,7 @@
         reject(errorText(e));
         return;
       }
-      post(message).then(function (reply) {
+      post(message, function (reply) {
         const answer = parse(reply);
         if (answer.ok) resolve(answer.value);
         else reject(answer.error);

@@ -106,6 +106,7 @@ bool any_matches(const std::vector<AllowedCommand>& entries, const Caller& calle
 std::optional<std::string> Acl::check(std::string_view key, const Caller& caller) const {
     const std::optional<url::Url> address = caller.local ? std::nullopt : url::parse(caller.url);
     auto refusal = [&] { return "Command " + std::string(key) + " not allowed by ACL"; };
+    if (!caller.top_document) return refusal();
 
     if (auto denied_entries = denied.find(key);
         denied_entries != denied.end() && any_matches(denied_entries->second, caller, address))

@@ -103,7 +103,7 @@ int App::run() {
     detail::AppImpl& impl = *impl_;
     impl.main_thread = std::this_thread::get_id();
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
-    impl.web_context = std::make_unique<detail::WebContext>(impl.config);
+    impl.web_context = std::make_unique<detail::WebContext>(impl.config, impl.invoke_key);
     const Icon& icon = impl.config.default_window_icon;
     if (icon.rgba && icon.width && icon.height) {
         impl.default_icon = detail::GPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(

@@ -29,11 +29,13 @@ std::string reply_text(bool ok, Json value) {
 
 }  // namespace
 
-Invoke::Invoke(Window window, std::string command, std::variant<Json, Bytes> payload, std::shared_ptr<Resolver> resolver)
+Invoke::Invoke(Window window, std::string command, std::variant<Json, Bytes> payload, std::shared_ptr<Resolver> resolver,
+               std::string caller_address)
     : window_(std::move(window)),
       command_(std::move(command)),
       payload_(std::move(payload)),
-      resolver_(std::move(resolver)) {}
+      resolver_(std::move(resolver)),
+      caller_address_(std::move(caller_address)) {}
 
 Invoke::Invoke(Invoke&&) noexcept = default;
 
@@ -44,6 +46,7 @@ Invoke& Invoke::operator=(Invoke&& other) noexcept {
         command_ = std::move(other.command_);
         payload_ = std::move(other.payload_);
         resolver_ = std::move(other.resolver_);
+        caller_address_ = std::move(other.caller_address_);
     }
     return *this;
 }

@@ -6,89 +6,94 @@
 #include "app_impl.hpp"
 #include "call_message.hpp"
 #include "resolver.hpp"
+#include "web_process_messages.hpp"
 #include "window_host.hpp"
 
 namespace deskview::detail {
 
 namespace {
 
-// The reply of one message and the script context it came from; released on the main thread.
-struct ReplyHandle {
-    std::unique_ptr<ReplyRef> reply;
-    GPtr<JSCContext> context;
-};
-
+// Answers through the user message the call came in; the message is released on the main thread.
+// Once the loop is gone it is left alone, never released off the main thread.
 class ReplyResolver final : public Resolver {
 public:
-    ReplyResolver(AppImpl& app, std::unique_ptr<ReplyHandle> handle) : app_(app), handle_(std::move(handle)) {}
+    ReplyResolver(AppImpl& app, GPtr<WebKitUserMessage> message) : app_(app), message_(std::move(message)) {}
 
     ~ReplyResolver() override {
-        if (handle_) on_main(std::nullopt);
+        if (message_) on_main(std::nullopt);
     }
 
     void deliver(std::string reply) override { on_main(std::move(reply)); }
 
 private:
-    // Sends the reply, if any, and releases the WebKit objects on the main thread; once the loop is
-    // gone they are left alone, never released off the main thread.
     void on_main(std::optional<std::string> reply) {
-        auto handle = std::shared_ptr<ReplyHandle>(handle_.release());
-        auto send = [handle, text = std::move(reply)] {
+        auto message = std::make_shared<GPtr<WebKitUserMessage>>(std::move(message_));
+        auto send = [message, text = std::move(reply)] {
             if (!text) return;
-            JSCValue* value = jsc_value_new_string(handle->context.get(), text->c_str());
-            webkit_script_message_reply_return_value(handle->reply->get(), value);
-            g_object_unref(value);
+            webkit_user_message_send_reply(message->get(),
+                                           webkit_user_message_new(call_message_name, g_variant_new_string(text->c_str())));
         };
         if (app_.on_main_thread())
             send();
         else if (!app_.main_queue.post(std::move(send)))
-            new std::shared_ptr<ReplyHandle>(handle);
+            new std::shared_ptr<GPtr<WebKitUserMessage>>(message);
     }
 
     AppImpl& app_;
-    std::unique_ptr<ReplyHandle> handle_;
+    GPtr<WebKitUserMessage> message_;
 };
 
-// The message's text as UTF-8; empty for a message that is no string.
-std::string message_text(JSCValue* message) {
-    if (!jsc_value_is_string(message)) return {};
-    GBytes* bytes = jsc_value_to_string_as_bytes(message);
-    if (!bytes) return {};
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return text;
+void receive_call(AppImpl& app, WindowHost& host, WebKitUserMessage* message) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sbs)"))) return;
+    const char* address = nullptr;
+    gboolean main_frame = FALSE;
+    const char* text = nullptr;
+    g_variant_get(parameters, "(&sb&s)", &address, &main_frame, &text);
+    const CallMessage call_message = parse_call_message(text);
+    // The extension sends only calls with the run's key; a message without it came from elsewhere.
+    if (!invoke_key_matches(app.invoke_key, call_message.key)) return;
+
+    auto resolver = std::make_shared<ReplyResolver>(app, GPtr<WebKitUserMessage>::retain(message));
+    auto payload = decode_payload(call_message);
+    Invoke call(Window(&app.app, host.label()), call_message.command,
+                payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver, address);
+
+    Caller caller;
+    caller.url = address;
+    caller.local = is_local_address(caller.url);
+    caller.top_document = main_frame;
+    caller.window_label = host.label();
+    caller.webview_label = host.label();
+    dispatch_call(app, caller, std::move(call), payload ? std::nullopt : std::optional(payload.error()));
+}
+
+void log_forged(WindowHost& host, WebKitUserMessage* message) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(st)"))) return;
+    const char* command = nullptr;
+    guint64 count = 0;
+    g_variant_get(parameters, "(&st)", &command, &count);
+    // The extension bounds the reports of one page; the window bounds them across its pages.
+    if (host.note_forged_call())
+        std::fprintf(stderr, "[deskview] call of \"%s\" from window %s dropped: invalid invoke key\n",
+                     loggable_command(command).c_str(), host.label().c_str());
+    else if (count > forged_reported_singly)
+        std::fprintf(stderr, "[deskview] %llu calls from window %s dropped so far: invalid invoke key\n",
+                     static_cast<unsigned long long>(count), host.label().c_str());
 }
 
 }  // namespace
 
-void receive_call(AppImpl& app, WindowHost& host, JSCValue* message, WebKitScriptMessageReply* reply) {
-    const std::string text = message_text(message);
-    const CallMessage call_message = parse_call_message(text);
-
-    if (!invoke_key_matches(app.invoke_key, call_message.key)) {
-        std::fprintf(stderr, "[deskview] call of \"%s\" from window %s dropped: invalid invoke key\n",
-                     loggable_command(call_message.command).c_str(), host.label().c_str());
-        host.keep_unanswered(std::make_unique<ReplyRef>(reply));
-        return;
-    }
-
-    auto handle = std::make_unique<ReplyHandle>();
-    handle->reply = std::make_unique<ReplyRef>(reply);
-    handle->context = GPtr<JSCContext>::retain(jsc_value_get_context(message));
-    auto resolver = std::make_shared<ReplyResolver>(app, std::move(handle));
-
-    auto payload = decode_payload(call_message);
-    Invoke call(Window(&app.app, host.label()), call_message.command,
-                payload ? std::move(*payload) : std::variant<Json, Bytes>{Json()}, resolver);
-
-    Caller caller;
-    caller.url = host.current_url();
-    caller.local = is_local_address(caller.url);
-    caller.window_label = host.label();
-    caller.webview_label = host.label();
-    dispatch_call(app, caller, std::move(call), payload ? std::nullopt : std::optional(payload.error()));
+bool receive_message(AppImpl& app, WindowHost& host, WebKitUserMessage* message) {
+    const std::string_view name = webkit_user_message_get_name(message);
+    if (name == call_message_name)
+        receive_call(app, host, message);
+    else if (name == forged_message_name)
+        log_forged(host, message);
+    else
+        return false;
+    return true;
 }
 
 void dispatch_call(AppImpl& app, const Caller& caller, Invoke call, std::optional<std::string> payload_error) {

@@ -67,6 +67,8 @@ void register_local_scheme(WebKitWebContext* context, const AssetSource* assets)
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, const_cast<AssetSource*>(assets), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    // Local: web pages may neither load nor navigate to it; only the app and its local pages do.
+    webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
 }
 
 }  // namespace deskview::detail

@@ -1,4 +1,4 @@
-// Serves the app's local pages from memory under the local scheme, registered as secure.
+// Serves the app's local pages from memory under the local scheme, registered as secure and local.
 #pragma once
 #include <webkit2/webkit2.h>
 

@@ -6,6 +6,7 @@
 
 #include "app_impl.hpp"
 #include "ipc.hpp"
+#include "web_process_messages.hpp"
 
 namespace deskview::detail {
 
@@ -33,12 +34,13 @@ WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::st
     content_ = GPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     add_top_frame_script(content_.get(), page_api_script);
     if (!options.initialization_script.empty()) add_top_frame_script(content_.get(), options.initialization_script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), std::string(channel_name).c_str(),
-                                                                           nullptr);
 
     view_ = GPtr<WebKitWebView>::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context().get(),
                                                                      "user-content-manager", content_.get(), nullptr)));
     if (!options.file_drop) gtk_drag_dest_unset(GTK_WIDGET(view_.get()));
+    // Back loads the page afresh: a document kept in the page cache would come back with listeners
+    // the window forgot when it left.
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_.get()), FALSE);
     box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), box_);
@@ -61,8 +63,7 @@ WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::st
     connections_.emplace_back(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
     connections_.emplace_back(window, "configure-event", G_CALLBACK(on_configure), this);
     connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
-    const std::string signal = "script-message-with-reply-received::" + std::string(channel_name);
-    connections_.emplace_back(content_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+    connections_.emplace_back(view_.get(), "user-message-received", G_CALLBACK(on_message), this);
 
     const std::string address =
         options.address.local ? local_page_address(options.address.value) : options.address.value;
@@ -135,7 +136,11 @@ void WindowHost::set_menu_bar(GtkWidget* bar) {
 
 void WindowHost::add_focus_listener(std::function<void()> listener) { focus_listeners_.push_back(std::move(listener)); }
 
-void WindowHost::keep_unanswered(std::unique_ptr<ReplyRef> reply) { unanswered_.push_back(std::move(reply)); }
+bool WindowHost::note_forged_call() {
+    if (forged_logged_ >= forged_reported_singly) return false;
+    ++forged_logged_;
+    return true;
+}
 
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
@@ -162,14 +167,15 @@ gboolean WindowHost::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
 
 void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
-    // A new document has its own page API and no listeners yet.
+    // A new document has its own page API and no listeners yet. Its commit comes from the web process
+    // that runs it before any of its calls, and calls of the document it replaced come no more: from
+    // the same process they came before the commit, from another one WebKit no longer delivers them.
     if (event == WEBKIT_LOAD_COMMITTED) host->app_.events.forget_page(host->label_);
 }
 
-gboolean WindowHost::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+gboolean WindowHost::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
-    receive_call(host->app_, *host, value, reply);
-    return TRUE;
+    return receive_message(host->app_, *host, message);
 }
 
 }  // namespace deskview::detail

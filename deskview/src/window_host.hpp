@@ -1,9 +1,11 @@
 // One window and its webview: the GTK window, the WebKitWebView with its user content (page API,
-// initialization script, IPC channel), and every reaction of the window in one place. Main thread only.
+// initialization script), the calls its web process sends, and every reaction of the window in one
+// place. Main thread only.
 #pragma once
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,19 +20,6 @@ namespace deskview::detail {
 
 struct AppImpl;
 
-// One reference to a script-message reply (a boxed type, not a GObject).
-class ReplyRef {
-public:
-    explicit ReplyRef(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
-    ReplyRef(const ReplyRef&) = delete;
-    ReplyRef& operator=(const ReplyRef&) = delete;
-    ~ReplyRef() { webkit_script_message_reply_unref(reply_); }
-    WebKitScriptMessageReply* get() const { return reply_; }
-
-private:
-    WebKitScriptMessageReply* reply_;
-};
-
 class WindowHost {
 public:
     WindowHost(AppImpl& app, const WindowOptions& options, const std::string& page_api_script);
@@ -41,6 +30,8 @@ public:
     const std::string& label() const { return label_; }
     GtkWindow* window() const { return window_.get(); }
     WebKitWebView* view() const { return view_.get(); }
+    // The address the view reports: a load it has started may already show here while the old
+    // document still runs, so no call is judged by it.
     std::string current_url() const;
 
     void run_script(const std::string& script);
@@ -56,8 +47,9 @@ public:
     int menu_bar_height() const { return bar_height_; }
     // Stops every reaction of the window; for a window that is gone.
     void detach() { connections_.clear(); }
-    // Keeps a reply that must never be answered for as long as the window lives.
-    void keep_unanswered(std::unique_ptr<ReplyRef> reply);
+    // Counts a call dropped for a wrong invoke key; true while it is one of the first few, which
+    // are logged one by one.
+    bool note_forged_call();
 
 private:
     static void on_destroy(GtkWidget*, gpointer self);
@@ -65,7 +57,7 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     void set_min_size();
-    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+    static gboolean on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
 
     AppImpl& app_;
     std::string label_;
@@ -80,7 +72,7 @@ private:
     GPtr<WebKitUserContentManager> content_;
     GPtr<WebKitWebView> view_;
     std::vector<std::function<void()>> focus_listeners_;
-    std::vector<std::unique_ptr<ReplyRef>> unanswered_;
+    std::uint64_t forged_logged_ = 0;
     std::vector<SignalConnection> connections_;  // last: disconnected first
 };
 

@@ -14,8 +14,6 @@ bool is_own_page(std::string_view label, std::optional<std::string_view> current
     return here && on_panel_host(*here, *panel) && label == "main";
 }
 
-bool is_own_page(const deskview::Window& window) {
-    const auto address = window.url();
-    if (!address) return is_own_page(window.label(), std::nullopt);
-    return is_own_page(window.label(), std::optional<std::string_view>(*address));
+bool is_own_page(const deskview::Invoke& call) {
+    return is_own_page(call.window().label(), std::optional<std::string_view>(call.caller_address()));
 }

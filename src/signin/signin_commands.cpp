@@ -46,7 +46,7 @@ template <class Job>
 void run_page_text_job(deskview::Invoke& call, const char* name, JobResult (*work)(Job)) {
     auto text = call.arg_string(name);
     if (!text) return call.reject(text.error());
-    if (!is_own_page(call.window())) return call.reject("no");
+    if (!is_own_page(call)) return call.reject("no");
     if (!shared_signin_enabled()) return call.resolve(false);
     deskview::App& app = call.app();
     after_job(app, work, Job{shared_signin::signin_dir(), std::move(*text)},
@@ -60,7 +60,7 @@ void torvi_signin_mint(deskview::Invoke& call) { run_page_text_job(call, "access
 void torvi_signin_share(deskview::Invoke& call) { run_page_text_job(call, "ticket", adopt_job); }
 
 void torvi_signin_state(deskview::Invoke& call) {
-    if (!is_own_page(call.window())) return call.reject("no");
+    if (!is_own_page(call)) return call.reject("no");
     bool signed_in = false;
     if (shared_signin_enabled()) {
         const auto context = app_signin_context(shared_signin::signin_dir());
@@ -81,7 +81,7 @@ void torvi_signin_forget(deskview::Invoke& call) {
 }
 
 void torvi_signin_forget_here(deskview::Invoke& call) {
-    if (!is_own_page(call.window())) return call.reject("no");
+    if (!is_own_page(call)) return call.reject("no");
     deskview::App& app = call.app();
     run_forget_job(app, [call = std::move(call)](JobResult result) mutable {
         if (!result) return call.reject(result.error());

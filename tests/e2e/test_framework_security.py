@@ -13,9 +13,9 @@ DROPPED = re.compile(r'^\[deskview\] call of "(test_echo)?" from window main dro
 # Posts the messages straight to the channel; gives how many of them were settled by the time a real
 # call made after them has been answered (the channel takes calls in order).
 FORGED_CALLS = """
-    const channel = window.webkit.messageHandlers.deskview;
+    const post = window.__DESKVIEW_CHANNEL__;
     let settled = 0;
-    for (const message of %s) channel.postMessage(message).then(() => settled++, () => settled++);
+    for (const message of %s) post(message, () => settled++, () => settled++);
     %s
     return settled;"""
 
@@ -49,8 +49,7 @@ class FrameworkSecurityTest(TestappCase):
         frame.eval("""
             window.__settled = 0;
             const guess = '0'.repeat(64) + '\\n"test_echo"\\nj{"value":"from frame"}';
-            window.webkit.messageHandlers.deskview.postMessage(guess)
-                .then(() => window.__settled++, () => window.__settled++);""")
+            window.__DESKVIEW_CHANNEL__(guess, () => window.__settled++, () => window.__settled++);""")
         app.wait_line(DROPPED)
         self.assertEqual(top.invoke("test_echo", {"value": "top"}), (True, "top"))
         self.assertEqual(frame.eval("return window.__settled;"), 0)

@@ -51,12 +51,13 @@ struct AllowedCommand {
     std::optional<std::uint64_t> scope_id;
 };
 
-// Who is calling: what the framework knows when a call arrives.
+// Who is calling: what the web process reported with the call about the document that made it.
 struct Caller {
-    bool local = false;       // the page is one of the framework's local pages
-    std::string url;          // the webview's current address
+    bool local = false;         // the document is one of the framework's local pages
+    std::string url;            // the document's address
     std::string window_label;
     std::string webview_label;
+    bool top_document = false;  // the document is the window's top document (no frame in it)
 };
 
 struct Acl {
@@ -64,6 +65,7 @@ struct Acl {
     std::map<std::string, std::vector<AllowedCommand>, std::less<>> denied;
 
     // Nothing when the call may go on; otherwise the refusal text "Command {key} not allowed by ACL".
+    // A call from a document that is not the window's top document is never allowed.
     std::optional<std::string> check(std::string_view key, const Caller& caller) const;
 };
 

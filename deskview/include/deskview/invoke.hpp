@@ -23,7 +23,8 @@ class Resolver;  // internal: carries the answer back to the page on the main th
 
 class Invoke {
 public:
-    Invoke(Window window, std::string command, std::variant<Json, Bytes> payload, std::shared_ptr<Resolver> resolver);
+    Invoke(Window window, std::string command, std::variant<Json, Bytes> payload, std::shared_ptr<Resolver> resolver,
+           std::string caller_address = {});
     Invoke(Invoke&&) noexcept;
     Invoke& operator=(Invoke&&) noexcept;
     // A call that nobody answered is rejected when its last owner drops it.
@@ -32,6 +33,10 @@ public:
     const std::string& command() const { return command_; }
     App& app() const { return window_.app(); }
     const Window& window() const { return window_; }
+    // The address of the document that made the call, as its web process reported it with the call
+    // (never the window's current address, which may already name a page still loading). A call
+    // that reaches a handler came from the window's top document.
+    const std::string& caller_address() const { return caller_address_; }
 
     bool is_raw() const { return std::holds_alternative<Bytes>(payload_); }
     const Json& json() const;    // null Json for a raw payload
@@ -60,6 +65,7 @@ private:
     std::string command_;
     std::variant<Json, Bytes> payload_;
     std::shared_ptr<Resolver> resolver_;
+    std::string caller_address_;
 };
 
 }  // namespace deskview

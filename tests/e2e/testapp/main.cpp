@@ -14,7 +14,9 @@
 // Options: --url ADDRESS | --local PATH, --label LABEL, --trust HOST (repeatable; default localhost
 // and 127.0.0.1; --trust-none for none), --emit NAME (emits {"n": i} natively every 100 ms),
 // --init-script JS, --fail-setup TEXT (the setup step fails with TEXT), --size WxH, --min-size WxH,
-// --maximized, --no-file-drop. After setup: "testapp: drop target on|off" (the webview's own).
+// --maximized, --no-file-drop, --print-key (after setup: "testapp: invoke key KEY", for tests that
+// post to the channel with the run's key themselves). After setup: "testapp: drop target on|off"
+// (the webview's own).
 // Loads are logged: "testapp: loaded URI", "testapp: load failed URI: MESSAGE"; the end of the
 // loop: "testapp: exit CODE".
 #include <atomic>
@@ -46,6 +48,7 @@ struct Options {
     std::optional<deskview::LogicalSize> min_size;
     bool maximized = false;
     bool file_drop = true;
+    bool print_key = false;
 };
 
 std::optional<deskview::LogicalSize> parse_size(const std::string& text) {
@@ -83,6 +86,7 @@ Options parse_options(int argc, char** argv) {
         else if (arg == "--min-size") options.min_size = parse_size(next());
         else if (arg == "--maximized") options.maximized = true;
         else if (arg == "--no-file-drop") options.file_drop = false;
+        else if (arg == "--print-key") options.print_key = true;
         else {
             std::fprintf(stderr, "testapp: unknown option %s\n", arg.c_str());
             std::exit(2);
@@ -272,6 +276,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "testapp: drop target %s\n", target ? "on" : "off");
         });
         created->on_focus_gained([] { std::fprintf(stderr, "testapp: focus gained\n"); });
+        if (options.print_key) std::fprintf(stderr, "testapp: invoke key %s\n", app.invoke_key().c_str());
         std::fprintf(stderr, "testapp: ready\n");
         return {};
     };

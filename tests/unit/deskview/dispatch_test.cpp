@@ -27,7 +27,7 @@ Acl table(std::initializer_list<const char*> keys) {
     return acl;
 }
 
-Caller local_main() { return Caller{true, "deskview://localhost/index.html", "main", "main"}; }
+Caller local_main() { return Caller{true, "deskview://localhost/index.html", "main", "main", true}; }
 
 class DispatchTest : public ::testing::Test {
 protected:
@@ -100,7 +100,7 @@ TEST_F(DispatchTest, AnUnreadablePayloadIsReportedOnlyAfterTheCheck) {
     };
     EXPECT_EQ(send("app_sync", local_main())["error"], "the call's payload is not valid JSON");
     EXPECT_EQ(send("app_unlisted", local_main())["error"], "Command app_unlisted not allowed by ACL");
-    EXPECT_EQ(send("app_sync", Caller{true, "deskview://localhost/index.html", "torvi-game", "torvi-game"})["error"],
+    EXPECT_EQ(send("app_sync", Caller{true, "deskview://localhost/index.html", "torvi-game", "torvi-game", true})["error"],
               "Command app_sync not allowed by ACL");
     EXPECT_TRUE(handled.empty());
 }
@@ -111,10 +111,10 @@ TEST_F(DispatchTest, TheCallersWindowAndAddressDecide) {
         bool allowed;
     } cases[] = {
         {local_main(), true},
-        {Caller{false, "https://app.example/app/x?y=1", "main", "main"}, true},
-        {Caller{false, "https://other.example/", "main", "main"}, false},
-        {Caller{false, "http://app.example/", "main", "main"}, false},
-        {Caller{true, "deskview://localhost/index.html", "torvi-game", "torvi-game"}, false},
+        {Caller{false, "https://app.example/app/x?y=1", "main", "main", true}, true},
+        {Caller{false, "https://other.example/", "main", "main", true}, false},
+        {Caller{false, "http://app.example/", "main", "main", true}, false},
+        {Caller{true, "deskview://localhost/index.html", "torvi-game", "torvi-game", true}, false},
     };
     for (const auto& c : cases) {
         Json reply = dispatch("app_sync", c.caller);

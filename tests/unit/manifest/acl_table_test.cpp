@@ -48,7 +48,7 @@ TEST(AllowedCommandTable, GrantsOnlyTheCapabilitysWindowsOriginsAndCommands) {
     for (const Label& l : labels)
         for (const Origin& o : origins)
             for (const Key& k : keys) {
-                const deskview::Caller caller{o.local, o.url, l.label, l.label};
+                const deskview::Caller caller{o.local, o.url, l.label, l.label, true};
                 const std::optional<std::string> expected =
                     l.granted && o.granted && k.granted
                         ? std::nullopt

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "deskview/acl.hpp"
+#include "web_context.hpp"
 
 namespace {
 
@@ -160,15 +161,36 @@ TEST(AclCheck, OrderOfTables) {
              {"closed", true, "", "battle-1", "battle-1", true},
              {"closed", false, "https://app.example/", "main", "main", true},
          }) {
-        Caller caller{c.local, c.url, c.window, c.webview};
+        Caller caller{c.local, c.url, c.window, c.webview, true};
         auto refusal = acl.check(c.key, caller);
         if (c.passes) {
             EXPECT_FALSE(refusal) << c.key << " " << c.url << " " << c.window << ": " << *refusal;
+            // The same call from a document that is not the window's top document (a frame, a
+            // document already replaced) is refused.
+            caller.top_document = false;
+            EXPECT_EQ(acl.check(c.key, caller), std::string("Command ") + c.key + " not allowed by ACL") << c.key << " " << c.url;
         } else {
             ASSERT_TRUE(refusal) << c.key << " " << c.url << " " << c.window;
             EXPECT_EQ(*refusal, std::string("Command ") + c.key + " not allowed by ACL");
         }
     }
+}
+
+// Only the app's own local origin counts as local, whatever else uses the local scheme.
+TEST(LocalAddress, OnlyTheLocalOrigin) {
+    for (const auto& [address, local] : std::initializer_list<std::pair<const char*, bool>>{
+             {"deskview://localhost/index.html", true},
+             {"deskview://localhost", true},
+             {"deskview://localhost/", true},
+             {"deskview://localhost.evil/index.html", false},
+             {"deskview://localhostx/", false},
+             {"deskview://other/index.html", false},
+             {"deskview://localhost:8443/index.html", false},
+             {"deskview://user@localhost/", false},
+             {"deskview:localhost/index.html", false},
+             {"https://localhost/index.html", false},
+         })
+        EXPECT_EQ(deskview::detail::is_local_address(address), local) << address;
 }
 
 }  // namespace
