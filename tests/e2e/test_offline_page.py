@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import E2ETestCase, FakePlatform
+from harness import E2ETestCase, FakePlatform, html_page
 
 BACKGROUND = "#0B1220"
 BUTTON = "#2F8F5B"
@@ -146,6 +146,15 @@ class OfflinePageTest(E2ETestCase):
             "return [window.__kept, location.href];")
         self.assertEqual(state, [42, self.platform.demo_url])
         self.assertEqual(self.platform.wait_page(name="demo"), page)
+    def test_an_http_error_answer_shows_the_platforms_own_page(self):
+        # The platform could be reached: what it answers is shown, whatever the status.
+        self.start_platform_now()
+        self.platform.route("/app/morvane", status=503, body=html_page(name="maintenance"),
+                            content_type="text/html")
+        self.start_shell()
+        page = self.platform.wait_page(name="maintenance", loaded=True)
+        self.assertEqual(page.eval("return location.href;"), self.platform.demo_url)
+
 
 if __name__ == "__main__":
     unittest.main()
