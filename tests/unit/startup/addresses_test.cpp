@@ -11,7 +11,6 @@
 #include "main/app_window_command.hpp"
 #include "main/own_page.hpp"
 #include "main/setup_shell.hpp"
-#include "main/shell_main.hpp"
 #include "main/start_address.hpp"
 
 namespace {
