@@ -1,6 +1,6 @@
 // Launcher guard: when the main frame lands on the platform's launcher entry page of the start
 // address's origin (no sign-in parameters), it sends the window back to the start address, at most
-// three times in a row within 15 s.
+// three times in a row within 15 s, also where its record cannot be kept in session storage.
 (function () {
   try {
     if (window.__TR_SCOPE_GUARD__) return;
@@ -10,6 +10,33 @@
     var BOUNCE_KEY = 'torvi.scope.bounce';
     var BOUNCE_WINDOW_MS = 15000;
     var MAX_BOUNCES = 3;
+
+    // The count of a bounce record {n, t} whose last bounce lies within the window; 0 otherwise.
+    function recentCount(n, t) {
+      return typeof t === 'number' && Date.now() - t < BOUNCE_WINDOW_MS && typeof n === 'number' ? n | 0 : 0;
+    }
+
+    // Where storage cannot be used, the record is kept as "n.t" in a cookie of the platform's
+    // origin: unlike the address, it reaches a landing by any way (a link, another origin on the
+    // way), and unlike window.name it is not cleared by a navigation through another origin. It
+    // lives only as long as the bounce window.
+    function cookieCount() {
+      try {
+        var parts = String(document.cookie || '').split(';');
+        for (var i = 0; i < parts.length; i++) {
+          var m = /^\s*torvi\.scope\.bounce=(\d+)\.(\d+)\s*$/.exec(parts[i]);
+          if (m) return recentCount(parseInt(m[1], 10), parseInt(m[2], 10));
+        }
+      } catch (e) {}
+      return 0;
+    }
+
+    function writeCookieCount(n) {
+      try {
+        document.cookie = BOUNCE_KEY + '=' + n + '.' + Date.now() + '; path=/; max-age=' +
+          BOUNCE_WINDOW_MS / 1000 + '; samesite=lax' + (window.location.protocol === 'https:' ? '; secure' : '');
+      } catch (e) {}
+    }
 
     function isLauncherEntry(path) {
       return path === '' || path === '/' || path === '/index.html' || path === '/index.htm' || path === '/home';
@@ -61,18 +88,19 @@
           var n = 0;
           var raw = window.sessionStorage.getItem(BOUNCE_KEY);
           if (raw) {
-            var record = JSON.parse(raw);
-            if (record && typeof record.t === 'number' && Date.now() - record.t < BOUNCE_WINDOW_MS &&
-                typeof record.n === 'number') {
-              n = record.n | 0;
-            }
+            var record = null;
+            try {
+              record = JSON.parse(raw);
+            } catch (e) {}  // not JSON: counts from 0 and is written anew below
+            if (record) n = recentCount(record.n, record.t);
           }
           if (n >= MAX_BOUNCES) return;
           window.sessionStorage.setItem(BOUNCE_KEY, JSON.stringify({ n: n + 1, t: Date.now() }));
           window.location.replace(target);
           return;
         } catch (e) {}
-        // Storage cannot be used: count in the address instead.
+        // Storage cannot be used: count in the address, and in the cookie for landings that the
+        // address does not reach; either one stops the bounces.
         var seen = 0;
         try {
           var m = /[?&]trb=(\d+)/.exec(here);
@@ -81,6 +109,9 @@
           seen = 0;
         }
         if (seen >= 2) return;
+        var kept = cookieCount();
+        if (kept >= MAX_BOUNCES) return;
+        writeCookieCount(kept + 1);
         try {
           var next = new URL(target);
           next.searchParams.set('trb', String(seen + 1));

@@ -10,7 +10,7 @@
 
 #include "deskview/url.hpp"
 #include "main/own_page.hpp"
-#include "main/shell_main.hpp"
+#include "main/start_address.hpp"
 
 namespace {
 

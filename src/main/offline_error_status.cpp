@@ -52,6 +52,9 @@ constexpr ErrorStatus error_statuses[] = {
     {"WebKitNetworkError", WEBKIT_NETWORK_ERROR_CANCELLED, cancelled},
     // A navigation given up by a policy decision (ignored, or turned into a download).
     {"WebKitPolicyError", WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, cancelled},
+    // A navigation to an address the view does not show (mailto:, tel:, an unknown scheme): given
+    // up before it began, the page stays as it is.
+    {"WebKitPolicyError", WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, cancelled},
     // Media content: WebKit starts the load anew itself.
     {"WebKitPluginError", WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD, cancelled},
 };

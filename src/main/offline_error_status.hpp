@@ -5,7 +5,8 @@
 
 #include <gio/gio.h>
 
-// Status 14: the navigation was cancelled (or given up by policy); nothing is shown for it.
+// Status 14: the navigation was cancelled, or given up by policy (also for an address the view does
+// not show); nothing is shown for it.
 inline constexpr std::int32_t offline_status_cancelled = 14;
 
 // The status for a load error from GLib, libsoup or WebKit; 0 (unknown) when the table lacks it.

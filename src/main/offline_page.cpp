@@ -20,7 +20,8 @@ void show_offline_page(WebKitWebView* view, std::int32_t status) {
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar*, GError* error, gpointer) {
     const std::int32_t status = offline_error_status(error);
-    if (status == offline_status_cancelled) return FALSE;
+    // Handled, so that WebKit shows no error page of its own either: the page stays as it is.
+    if (status == offline_status_cancelled) return TRUE;
     show_offline_page(view, status);
     return TRUE;
 }

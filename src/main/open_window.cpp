@@ -5,7 +5,7 @@
 #include "deskview/url.hpp"
 #include "main/own_page.hpp"
 #include "main/page_scripts.hpp"
-#include "main/shell_main.hpp"
+#include "main/start_address.hpp"
 #include "main/window_rules.hpp"
 
 void torvi_open_window(deskview::Invoke& call) {

@@ -1,7 +1,7 @@
 #include "main/own_page.hpp"
 
 #include "deskview/url.hpp"
-#include "main/shell_main.hpp"
+#include "main/start_address.hpp"
 
 bool on_panel_host(const deskview::url::Url& address, const deskview::url::Url& panel) {
     return address.scheme == "https" && address.host && address.host == panel.host;

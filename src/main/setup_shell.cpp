@@ -24,8 +24,14 @@ std::string main_window_script(std::string_view start, std::string_view boot_lan
     return script;
 }
 
+bool is_web_address(std::string_view address) {
+    if (address.starts_with("http")) return true;
+    const auto parsed = deskview::url::parse(address);
+    return parsed && (parsed->scheme == "https" || parsed->scheme == "http");
+}
+
 std::expected<deskview::WindowAddress, std::string> main_window_address(std::string_view address) {
-    if (!address.starts_with("http")) return deskview::WindowAddress::local_page("index.html");
+    if (!is_web_address(address)) return deskview::WindowAddress::local_page("index.html");
     const auto parsed = deskview::url::parse(address);
     if (!parsed) return std::unexpected(std::string("invalid start address"));
     return deskview::WindowAddress::web(parsed->serialize());
@@ -58,7 +64,7 @@ std::expected<void, std::string> setup_shell(deskview::App& app, SetupEnv env) {
     auto window = app.create_window(std::move(options));
     if (!window) return std::unexpected(window.error());
 
-    if (env.start.starts_with("http")) {
+    if (is_web_address(env.start)) {
         OfflinePageHook hook{window_title(), env.start};
         // A request that cannot be posted leaves the webview's own error page; nothing to report.
         deskview::with_webview(*window, [hook = std::move(hook)](WebKitWebView* webview) mutable {

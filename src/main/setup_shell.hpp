@@ -16,8 +16,12 @@ struct SetupEnv {
 // strings, then the page scripts.
 std::string main_window_script(std::string_view start, std::string_view boot_language, std::string_view page_scripts);
 
-// What the main window opens for an address: the local page "index.html" for anything that does
-// not begin with "http", else the parsed address; "invalid start address" when that does not parse.
+// Whether an address opens as a web address: it begins with "http", or it parses as an http or
+// https address (so also in capitals or after blanks, as a start address may be written).
+bool is_web_address(std::string_view address);
+
+// What the main window opens for an address: the parsed address for a web address, "invalid
+// start address" when that does not parse, else the local page "index.html".
 std::expected<deskview::WindowAddress, std::string> main_window_address(std::string_view address);
 
 std::expected<void, std::string> setup_shell(deskview::App& app, SetupEnv env);

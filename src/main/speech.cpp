@@ -49,7 +49,9 @@ void tts_speak(deskview::Invoke& call) {
     const auto tool = tts_backend();
     if (!tool) return call.reject("no tts backend");
 
-    const std::string_view cut = speech_cut(*text);
+    // NULs go before the cut and the blank test, so that the text spoken is the text tested.
+    const std::string whole = without_nul(*text);
+    const std::string_view cut = speech_cut(whole);
     if (is_blank(cut)) return call.resolve(nullptr);
 
     speech_cancel();

@@ -29,6 +29,14 @@ std::string_view speech_language_part(std::string_view lang) {
     return lang.substr(0, lang.find_first_of("-_"));
 }
 
+std::string without_nul(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\0') out += c;
+    return out;
+}
+
 std::string_view speech_cut(std::string_view text, std::size_t max_scalars) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());

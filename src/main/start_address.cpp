@@ -4,7 +4,6 @@
 
 #include "deskview/url.hpp"
 #include "main/own_page.hpp"
-#include "main/shell_main.hpp"
 #include "settings.hpp"
 
 namespace {

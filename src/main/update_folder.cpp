@@ -56,7 +56,11 @@ std::expected<void, std::string> prepare_update_folder(const std::filesystem::pa
 }
 
 std::expected<void, std::string> create_installer_file(const std::filesystem::path& file) {
-    Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // Whatever stands at the name goes first, and the file is made anew: one that was there before
+    // (planted while the folder was open to others, and perhaps still held open by its owner) is
+    // never written into or started. What cannot be removed makes the exclusive creation fail.
+    ::unlink(file.c_str());
+    Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return os_error(errno);
     return {};
 }

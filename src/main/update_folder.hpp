@@ -15,7 +15,8 @@ std::filesystem::path update_folder_path();
 // again). Errors are the operating system's texts.
 std::expected<void, std::string> prepare_update_folder(const std::filesystem::path& folder);
 
-// Creates the file empty (truncating an existing one) and closes it.
+// Removes what stands at the name, creates the file anew (exclusively, never through a link) and
+// closes it.
 std::expected<void, std::string> create_installer_file(const std::filesystem::path& file);
 
 // Appends all of `bytes` to the existing file. A failed write may leave part of them on disk.

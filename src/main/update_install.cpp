@@ -82,8 +82,10 @@ std::expected<void, std::string> spawn_detached(const std::string& program, cons
 std::expected<void, std::string> start_installer(const std::filesystem::path& file) {
     const std::string path = file.string();
     switch (installer_start(file.filename().string())) {
-        case InstallerStart::cmd_start:
-            return spawn_detached("cmd", {"/C", "start", "", path, "/S", "/UPDATE", "/R"});
+        case InstallerStart::windows:
+            // They would be started through "cmd", which this system does not have: a program of that
+            // name found on PATH would run instead. Nothing is looked up or started.
+            return std::unexpected(std::string("Windows installers cannot run on this system"));
         case InstallerStart::itself: {
             // The file was just written by us and is not executable yet.
             struct stat st{};

@@ -45,7 +45,7 @@ std::expected<std::string, std::string> installer_name(std::string_view filename
 
 InstallerStart installer_start(std::string_view file_name) {
     const std::string lower = ascii_lower(file_name);
-    if (lower.ends_with(".exe") || lower.ends_with(".msi")) return InstallerStart::cmd_start;
+    if (lower.ends_with(".exe") || lower.ends_with(".msi")) return InstallerStart::windows;
     if (lower.ends_with(".appimage")) return InstallerStart::itself;
     return InstallerStart::xdg_open;
 }

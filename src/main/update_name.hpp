@@ -10,7 +10,7 @@
 std::expected<std::string, std::string> installer_name(std::string_view filename);
 
 enum class InstallerStart {
-    cmd_start,  // ".exe", ".msi": through "cmd /C start"
+    windows,    // ".exe", ".msi": Windows installers, refused here
     itself,     // ".appimage": the file is the program
     xdg_open,   // anything else: the desktop's opener
 };

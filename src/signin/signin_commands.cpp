@@ -4,7 +4,7 @@
 
 #include "deskview/url.hpp"
 #include "main/own_page.hpp"
-#include "main/shell_main.hpp"
+#include "main/start_address.hpp"
 #include "shared_signin/shared_dir.hpp"
 #include "shared_signin/stamp.hpp"
 #include "shared_signin/vault.hpp"

@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import E2ETestCase, FakePlatform
+from harness import E2ETestCase, FakePlatform, html_page
 
 BACKGROUND = "#0B1220"
 BUTTON = "#2F8F5B"
@@ -131,6 +131,30 @@ class OfflinePageTest(E2ETestCase):
         self.assertEqual(newer.eval("return location.search;"), "?standalone=1&sv=1.0.0.2&newer=1")
         request = self.platform.wait_request(path="/app/morvane", match=lambda r: "newer" in r.raw_query)
         self.assertLess(slow.time, request.time, "the first navigation was not under way when replaced")
+    def test_a_scheme_the_view_does_not_show_leaves_the_page_as_it_is(self):
+        self.start_platform_now()
+        self.start_shell()
+        page = self.platform.wait_page(name="demo", loaded=True)
+        # Each navigation is given up at once. An offline page shown for one of them would replace
+        # this document (and its state) before the snippet could answer.
+        state = page.eval(
+            "window.__kept = 42;"
+            "for (const to of ['mailto:someone@example.invalid', 'tel:+10000', 'torvi-unknown:x']) {"
+            "  location.href = to;"
+            "  await new Promise((done) => setTimeout(done, 1000));"
+            "}"
+            "return [window.__kept, location.href];")
+        self.assertEqual(state, [42, self.platform.demo_url])
+        self.assertEqual(self.platform.wait_page(name="demo"), page)
+    def test_an_http_error_answer_shows_the_platforms_own_page(self):
+        # The platform could be reached: what it answers is shown, whatever the status.
+        self.start_platform_now()
+        self.platform.route("/app/morvane", status=503, body=html_page(name="maintenance"),
+                            content_type="text/html")
+        self.start_shell()
+        page = self.platform.wait_page(name="maintenance", loaded=True)
+        self.assertEqual(page.eval("return location.href;"), self.platform.demo_url)
+
 
 if __name__ == "__main__":
     unittest.main()

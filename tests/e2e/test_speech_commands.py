@@ -62,8 +62,11 @@ class SpeechCommandsTest(E2ETestCase):
         self.assertEqual(page.invoke("tts_stop"), (True, None))
         self.assertEqual(page.invoke("tts_speak", {"text": " \u3000\n"}), (True, None))
         self.assertEqual(page.invoke("tts_speak", {"text": " hi ", "rate": -3}), (True, None))
-        self.assertEqual([c["argv"] for c in spd.wait_calls(3)],
-                         [["-C"], ["-C"], ["-r", "-90", "--", " hi "]])
+        # NUL characters are left out: they neither end the text nor make it more than blank.
+        self.assertEqual(page.invoke("tts_speak", {"text": "\0 \0"}), (True, None))
+        self.assertEqual(page.invoke("tts_speak", {"text": "h\0i\0!"}), (True, None))
+        self.assertEqual([c["argv"] for c in spd.wait_calls(5)],
+                         [["-C"], ["-C"], ["-r", "-90", "--", " hi "], ["-C"], ["-r", "0", "--", "hi!"]])
 
     @unittest.skipIf(shutil.which("spd-say", path=os.pathsep.join(
         p for p in os.environ.get("PATH", "").split(os.pathsep) if p != os.environ.get("TORVI_TEST_PATH"))),

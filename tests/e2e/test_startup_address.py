@@ -24,6 +24,18 @@ class StartAddressTest(E2ETestCase):
         self.assertEqual(page.eval("return [window.__TR_PANEL_URL, location.href];"),
                          [given, "https://localhost:8443/app/morvane?x=1&Y=2#top"])
 
+    def test_an_accepted_argument_in_capitals_after_blanks_opens_parsed_with_the_offline_page(self):
+        given = "  HTTPS://LOCALHOST:8443/app/morvane?z=1"
+        self.start_shell(given)
+        page = self.platform.wait_page(name="demo", path="/app/morvane?z=1", loaded=True)
+        self.assertEqual(page.eval("return [window.__TR_PANEL_URL, location.href];"),
+                         [given, "https://localhost:8443/app/morvane?z=1"])
+        # A navigation that cannot connect shows the offline page, whose retry brings the start
+        # address back (after its 10 s); without the offline page the window would stay on the error.
+        page.start("location.href = 'https://localhost:8444/';")
+        again = self.platform.wait_page(name="demo", path="/app/morvane?z=1", after=page, loaded=True)
+        self.assertEqual(again.eval("return window.__TR_PANEL_URL;"), given)
+
     def test_a_rejected_argument_gives_the_panel_address(self):
         # The sibling host is a host of the platform, but not the panel's.
         self.start_shell("https://127.0.0.1:8443/app/morvane?sibling=1", "https://localhost:8443/second")

@@ -158,9 +158,14 @@ return {begin, first, second, install};
         victim = os.path.join(self.tmp, "victim")
         with open(victim, "w") as f:
             f.write("keep")
-        os.symlink(victim, os.path.join(self.folder, "setup.deb"))
-        ok, text = page.invoke("torvi_update_begin", {"filename": "setup.deb"})
-        self.assertEqual((ok, text), (False, "Too many levels of symbolic links"))
+        planted = os.path.join(self.folder, "setup.deb")
+        os.symlink(victim, planted)
+        # The link at the name goes; the installer is a new file of its own.
+        self.assertEqual(page.invoke("torvi_update_begin", {"filename": "setup.deb"}), (True, planted))
+        self.assertEqual(page.invoke("torvi_update_chunk", {"data": "QUJD"}), (True, 3))
+        self.assertFalse(os.path.islink(planted))
+        with open(planted) as f:
+            self.assertEqual(f.read(), "ABC")
         with open(victim) as f:
             self.assertEqual(f.read(), "keep")
         self.assertIsNone(shell.returncode)

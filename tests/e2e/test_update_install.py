@@ -60,10 +60,17 @@ os.replace({held!r} + ".tmp", {held!r})
         self.assertTrue(os.stat(path).st_mode & 0o100)
         self.assertEqual(shell.wait_exit(), 0)
 
-    def test_a_windows_installer_cannot_start_and_the_shell_keeps_running(self):
+    def test_a_windows_installer_is_refused_without_starting_anything(self):
+        # A program named "cmd" on PATH is never looked up, let alone started.
+        cmd = self.fake_tool("cmd")
+        refused = (False, "Failed to start installer: Windows installers cannot run on this system")
         shell, page, path = self.download("Setup 2 (1).EXE", b"MZ" + bytes(64))
         self.assertTrue(path.endswith("/Setup21.EXE"), path)
-        self.assertEqual(page.invoke("torvi_update_install"), (False, "Failed to start installer: No such file or directory"))
-        # Still answering: the same refusal again, and no exit on the way.
-        self.assertEqual(page.invoke("torvi_update_install"), (False, "Failed to start installer: No such file or directory"))
+        self.assertEqual(page.invoke("torvi_update_install"), refused)
+        # Still answering: the same refusal again, for the other kind too, and no exit on the way.
+        self.assertEqual(page.invoke("torvi_update_install"), refused)
+        self.assertTrue(page.invoke("torvi_update_begin", {"filename": "torvi.msi"})[0])
+        self.assertEqual(page.invoke("torvi_update_chunk", {"data": "TVo="}), (True, 2))
+        self.assertEqual(page.invoke("torvi_update_install"), refused)
         self.assertIsNone(shell.returncode)
+        self.assertEqual(cmd.calls(), [])

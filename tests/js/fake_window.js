@@ -25,20 +25,48 @@ class FakeStorage {
   }
 }
 
-// One document: options href, referrer, panelUrl, storage, invoke (or null for no page API),
+// The cookies of one origin as document.cookie shows them, shared by the documents of one window; each
+// write is kept with its attributes in `written`. Expiry is the browser's and is not modelled.
+class FakeCookies {
+  constructor() {
+    this.items = new Map();
+    this.written = [];
+  }
+  get cookie() {
+    return [...this.items].map(([name, value]) => `${name}=${value}`).join('; ');
+  }
+  set cookie(text) {
+    this.written.push(String(text));
+    const pair = String(text).split(';')[0];
+    const at = pair.indexOf('=');
+    this.items.set(pair.slice(0, at).trim(), pair.slice(at + 1).trim());
+  }
+}
+
+// One document: options href, referrer, panelUrl, storage, cookies, invoke (or null for no page API),
 // notTop, now (a function giving Date.now).
 function openDocument(options = {}) {
   const href = options.href || `https://app.${domain}/app/morvane`;
   const listeners = [];
   const posted = [];
   const replaced = [];
+  const cookies = options.cookies || new FakeCookies();
   const win = {
     URL,
-    document: { referrer: options.referrer || '' },
+    document: {
+      referrer: options.referrer || '',
+      get cookie() {
+        return cookies.cookie;
+      },
+      set cookie(text) {
+        cookies.cookie = text;
+      },
+    },
     sessionStorage: options.storage || new FakeStorage(),
     location: {
       href,
       origin: new URL(href).origin,
+      protocol: new URL(href).protocol,
       replace(address) {
         replaced.push(address);
       },
@@ -84,4 +112,4 @@ function fakeInvoke(answers = {}) {
   return { invoke, calls };
 }
 
-module.exports = { openDocument, settle, fakeInvoke, FakeStorage, domain, plain };
+module.exports = { openDocument, settle, fakeInvoke, FakeStorage, FakeCookies, domain, plain };

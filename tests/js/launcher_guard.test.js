@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openDocument, FakeStorage, domain } = require('./fake_window.js');
+const { openDocument, FakeStorage, FakeCookies, domain } = require('./fake_window.js');
 
 const origin = `https://app.${domain}`;
 const start = `${origin}/app/morvane?x=1&y=2`;
@@ -79,7 +79,7 @@ test('three bounces within 15 s of each other, then the window stays; a pause st
   assert.deepEqual(record(), { n: 1, t: now });
 });
 
-test('a record that is not usable counts from zero or switches to the address counter', () => {
+test('a record that is not usable counts from zero and is written anew', () => {
   const usable = [
     ['{"n":2.9,"t":1000}', 3],
     ['{"n":"2","t":1000}', 1],
@@ -87,6 +87,7 @@ test('a record that is not usable counts from zero or switches to the address co
     ['{"n":5}', 1],
     ['null', 1],
     ['', 1],
+    ['{not json', 1],
   ];
   for (const [item, stored] of usable) {
     const storage = new FakeStorage();
@@ -95,10 +96,6 @@ test('a record that is not usable counts from zero or switches to the address co
     assert.deepEqual(doc.replaced, [start], item);
     assert.equal(JSON.parse(storage.items.get('torvi.scope.bounce')).n, stored, item);
   }
-  const broken = new FakeStorage();
-  broken.items.set('torvi.scope.bounce', '{not json');
-  const doc = openDocument({ href: launcher, panelUrl: start, storage: broken });
-  assert.deepEqual(doc.replaced, [`${origin}/app/morvane?x=1&y=2&trb=1`]);
 });
 
 test('without storage the trb parameter counts the bounces', () => {
@@ -112,4 +109,35 @@ test('without storage the trb parameter counts the bounces', () => {
   assert.deepEqual(land(`${origin}/?trb=2`), []);
   assert.deepEqual(land(`${origin}/home?q=1&trb=7`), []);
   assert.deepEqual(land(`${origin}/?trb=1`, `${origin}/app/m?trb=0`), [`${origin}/app/m?trb=2`]);
+});
+
+test('without storage, landings that lost the address counter are bounded by a short-lived cookie', () => {
+  const storage = new FakeStorage();
+  storage.broken = true;
+  const cookies = new FakeCookies();
+  let now = 1_000_000;
+  const land = () => openDocument({ href: launcher, panelUrl: start, storage, cookies, now: () => now }).replaced;
+  const bounced = [`${origin}/app/morvane?x=1&y=2&trb=1`];
+
+  // The panel goes back to the launcher page by a link: the landing never carries trb.
+  assert.deepEqual(land(), bounced);
+  assert.equal(cookies.items.get('torvi.scope.bounce'), '1.1000000');
+  assert.match(cookies.written[0], /; path=\/; max-age=15; samesite=lax; secure$/);
+  now += 14_999;
+  assert.deepEqual(land(), bounced);
+  now += 14_999;
+  assert.deepEqual(land(), bounced);
+  now += 1000;
+  assert.deepEqual(land(), []);
+  assert.equal(cookies.items.get('torvi.scope.bounce'), `3.${now - 1000}`);
+  now += 15_000;
+  assert.deepEqual(land(), bounced);
+
+  // A cookie that is not a count is overwritten; the address counter still stops at trb 2.
+  for (const value of ['x', '3', '3.x', '-1.5']) {
+    const jar = new FakeCookies();
+    jar.items.set('torvi.scope.bounce', value);
+    assert.deepEqual(openDocument({ href: launcher, panelUrl: start, storage, cookies: jar }).replaced, bounced, value);
+  }
+  assert.deepEqual(openDocument({ href: `${origin}/?trb=2`, panelUrl: start, storage }).replaced, []);
 });

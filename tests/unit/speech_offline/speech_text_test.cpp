@@ -41,6 +41,10 @@ TEST(SpeechCut, KeepsFourHundredScalarValues) {
     EXPECT_EQ(speech_cut(mixed), mixed);
     EXPECT_EQ(speech_cut(mixed + "\xF0\x9F\x93\xA1"), mixed);
     EXPECT_EQ(speech_cut("\xF0\x9F\x93\xA1" "bc", 2), "\xF0\x9F\x93\xA1" "b");
+
+    // NULs are left out before the cut: they take none of the 400.
+    EXPECT_EQ(speech_cut(without_nul(std::string(400, '\0') + std::string("ab\0c", 4))), "abc");
+    EXPECT_EQ(without_nul(std::string("\0 \0", 3)), " ");
 }
 
 TEST(SpeechBlank, WhiteSpaceOnlyByUnicode) {

@@ -11,7 +11,6 @@
 #include "main/app_window_command.hpp"
 #include "main/own_page.hpp"
 #include "main/setup_shell.hpp"
-#include "main/shell_main.hpp"
 #include "main/start_address.hpp"
 
 namespace {
@@ -28,6 +27,7 @@ TEST(StartAddress, TheFirstArgumentOnThePanelsHostIsKeptAsWritten) {
         {{}, panel},
         {{"https://app.torvi.example/app/morvane?x=1"}, "https://app.torvi.example/app/morvane?x=1"},
         {{"HTTPS://APP.Torvi.EXAMPLE/app/morvane"}, "HTTPS://APP.Torvi.EXAMPLE/app/morvane"},
+        {{" \thttps://app.torvi.example/app/morvane"}, " \thttps://app.torvi.example/app/morvane"},
         {{"https://app.torvi.example:8443/app/morvane#top"}, "https://app.torvi.example:8443/app/morvane#top"},
         {{"https://app.torvi.example"}, "https://app.torvi.example"},
         {{"https://app.torvi.example/x", "https://www.torvi.example/"}, "https://app.torvi.example/x"},
@@ -49,7 +49,7 @@ TEST(StartAddress, TheFirstArgumentOnThePanelsHostIsKeptAsWritten) {
     EXPECT_EQ(choose_start_address(idn, "https://B\u00fccher.example/app"), "https://xn--bcher-kva.example/a");
 }
 
-TEST(MainWindow, OpensTheLocalPageUnlessTheAddressBeginsWithHttp) {
+TEST(MainWindow, OpensTheLocalPageUnlessTheAddressIsAWebAddress) {
     struct Case {
         std::string_view start;
         bool local;
@@ -59,7 +59,11 @@ TEST(MainWindow, OpensTheLocalPageUnlessTheAddressBeginsWithHttp) {
         {panel, false, panel},
         {"https://App.Torvi.Example:443/a/../b", false, "https://app.torvi.example/b"},
         {"https://app.torvi.example:8443/app", false, "https://app.torvi.example:8443/app"},
-        {"HTTPS://app.torvi.example/", true, "index.html"},
+        // Every start address that start-up accepts opens as the address it parses to.
+        {"HTTPS://app.torvi.example/", false, "https://app.torvi.example/"},
+        {" \thttps://app.torvi.example/a", false, "https://app.torvi.example/a"},
+        {"javascript:alert(1)", true, "index.html"},
+        {"file:///etc/passwd", true, "index.html"},
         {"htt", true, "index.html"},
         {"", true, "index.html"},
         {"index.html", true, "index.html"},

@@ -41,6 +41,10 @@ TEST(WindowTitle, FollowsTheFirstLanguageVariableSetEveryTimeItIsAsked) {
         {"", "fa_AF", nullptr, "en_US", persian},
         {"fa:en", nullptr, nullptr, "en_US.UTF-8", persian},
         {"en_GB:fa", "fa_IR.UTF-8", nullptr, "fa_IR.UTF-8", other},
+        // Empty entries of LANGUAGE are skipped; one without any entry means no translation.
+        {":fa", nullptr, nullptr, "en_US.UTF-8", persian},
+        {"::fa_IR:en", "en_US.UTF-8", nullptr, nullptr, persian},
+        {":", "fa_IR.UTF-8", nullptr, nullptr, other},
         {nullptr, "", "", "fa_IR.UTF-8", persian},
     };
     for (const auto& c : cases) {

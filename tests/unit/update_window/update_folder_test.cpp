@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ TEST_F(UpdateFolder, RefusesALinkOrAForeignFolder) {
     }
 }
 
-TEST_F(UpdateFolder, InstallerFileIsCreatedTruncatedAndAppended) {
+TEST_F(UpdateFolder, InstallerFileIsCreatedAnewAndAppended) {
     ASSERT_TRUE(prepare_update_folder(folder));
     const fs::path file = folder / "setup.deb";
     const std::vector<std::uint8_t> abc{'A', 'B', 'C'};
@@ -90,6 +91,21 @@ TEST_F(UpdateFolder, InstallerFileIsCreatedTruncatedAndAppended) {
     EXPECT_EQ(contents(file), "ABCABC");
     ASSERT_TRUE(create_installer_file(file));
     EXPECT_EQ(contents(file), "");
+
+    // A file that stood at the name before (planted while the folder was open to others) and that
+    // its owner keeps open is not the file written and started: it cannot reach the new one.
+    const int planted = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(planted, 0);
+    ASSERT_TRUE(create_installer_file(file));
+    ASSERT_TRUE(append_to_installer(file, abc));
+    ASSERT_EQ(::pwrite(planted, "EVIL", 4, 0), 4);
+    ::close(planted);
+    EXPECT_EQ(contents(file), "ABC");
+
+    // Something the name cannot be created over is reported, not opened.
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_EQ(create_installer_file(file).error(), "File exists");
 }
 
 TEST_F(UpdateFolder, NeverWritesThroughAPlantedLink) {
@@ -99,7 +115,11 @@ TEST_F(UpdateFolder, NeverWritesThroughAPlantedLink) {
     const fs::path file = folder / "setup.deb";
     fs::create_symlink(victim, file);
 
-    EXPECT_FALSE(create_installer_file(file));
+    // The link is removed and a file of our own takes its place.
+    ASSERT_TRUE(create_installer_file(file));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    fs::remove(file);
+    fs::create_symlink(victim, file);
     EXPECT_FALSE(append_to_installer(file, std::vector<std::uint8_t>{'X'}));
     EXPECT_EQ(contents(victim), "keep");
 }

@@ -43,8 +43,8 @@ TEST(InstallerName, FiltersTheAnnouncedName) {
 }
 
 TEST(InstallerName, KindOfStart) {
-    EXPECT_EQ(installer_start("Setup21.EXE"), InstallerStart::cmd_start);
-    EXPECT_EQ(installer_start("setup.msi"), InstallerStart::cmd_start);
+    EXPECT_EQ(installer_start("Setup21.EXE"), InstallerStart::windows);
+    EXPECT_EQ(installer_start("setup.msi"), InstallerStart::windows);
     EXPECT_EQ(installer_start("Torvi.AppImage"), InstallerStart::itself);
     EXPECT_EQ(installer_start("torvi.deb"), InstallerStart::xdg_open);
     EXPECT_EQ(installer_start(""), InstallerStart::xdg_open);
