@@ -216,22 +216,22 @@ void set_text(Invoke& call, ResourceTable& table) {
     call.resolve(nullptr);
 }
 
-void set_enabled(Invoke& call, ResourceTable& table) {
-    auto node = node_arg(call, table, with_enabled);
+// A boolean argument named key, written to the node by set once the node has passed check.
+template <class Check>
+void set_flag(Invoke& call, ResourceTable& table, Check check, const char* key, void (MenuNode::*set)(bool)) {
+    auto node = node_arg(call, table, check);
     if (!node) return call.reject(node.error());
-    auto enabled = call.arg_bool("enabled");
-    if (!enabled) return call.reject(enabled.error());
-    (*node)->set_enabled(*enabled);
+    auto value = call.arg_bool(key);
+    if (!value) return call.reject(value.error());
+    ((**node).*set)(*value);
     call.resolve(nullptr);
 }
 
+void set_enabled(Invoke& call, ResourceTable& table) {
+    set_flag(call, table, with_enabled, "enabled", &MenuNode::set_enabled);
+}
 void set_checked(Invoke& call, ResourceTable& table) {
-    auto node = node_arg(call, table, with_checked);
-    if (!node) return call.reject(node.error());
-    auto checked = call.arg_bool("checked");
-    if (!checked) return call.reject(checked.error());
-    (*node)->set_checked(*checked);
-    call.resolve(nullptr);
+    set_flag(call, table, with_checked, "checked", &MenuNode::set_checked);
 }
 
 // "accelerator": a text, or null to take it away.
