@@ -140,7 +140,8 @@ std::expected<SecretBytes, std::string> derive_transfer_key(std::span<const unsi
     return key;
 }
 
-std::expected<SecretBytes, std::string> decrypt_transfer_secret(const SecretBytes& key, std::span<const unsigned char> iv,
+std::expected<SecretBytes, std::string> decrypt_transfer_secret(const SecretBytes& key,
+                                                                std::span<const unsigned char> iv,
                                                                 std::span<const unsigned char> ciphertext) {
     if (key.size() != aes_bytes || iv.size() != aes_bytes || ciphertext.empty() || ciphertext.size() % aes_bytes ||
         ciphertext.size() > INT_MAX - aes_bytes)

@@ -80,7 +80,8 @@ TEST(TransferCrypto, BothSidesOfTheExchangeAgree) {
 TEST(TransferCrypto, PublicValuesThatForceAKnownSecretAreRefused) {
     auto ours = TransferKeyExchange::start();
     ASSERT_TRUE(ours);
-    const Bytes refused[] = {{}, {0}, {1}, Bytes(128, 0), prime_plus(-1), prime_plus(0), prime_plus(1), Bytes(128, 0xff)};
+    const Bytes refused[] = {{},           {0},           {1},           Bytes(128, 0),
+                             prime_plus(-1), prime_plus(0), prime_plus(1), Bytes(128, 0xff)};
     for (const auto& value : refused) EXPECT_FALSE(ours->session_key(value)) << value.size();
     EXPECT_TRUE(ours->session_key(Bytes{2}));
     EXPECT_TRUE(ours->session_key(prime_plus(-2)));
@@ -90,8 +91,9 @@ TEST(TransferCrypto, DecryptionRoundTripAndBrokenInput) {
     const Bytes key_bytes = from_hex("000102030405060708090a0b0c0d0e0f");
     const Bytes iv = from_hex("f0e0d0c0b0a090807060504030201000");
     const SecretBytes key(key_bytes);
-    for (const std::string& text : std::vector<std::string>{"", "x", std::string(15, 'a'), std::string(16, 'b'), std::string(17, 'c'),
-                                   std::string("{\"v\":1,\"user_id\":\"u\"}\xC3\xA9")}) {
+    for (const std::string& text :
+         std::vector<std::string>{"", "x", std::string(15, 'a'), std::string(16, 'b'), std::string(17, 'c'),
+                                  "{\"v\":1,\"user_id\":\"u\"}\xC3\xA9"}) {
         const auto plain = decrypt_transfer_secret(key, iv, encrypt(key_bytes, iv, bytes_of(text)));
         ASSERT_TRUE(plain) << text.size() << ": " << plain.error();
         EXPECT_EQ(plain->text(), text);

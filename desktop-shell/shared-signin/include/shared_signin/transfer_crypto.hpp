@@ -60,7 +60,8 @@ private:
 std::expected<SecretBytes, std::string> derive_transfer_key(std::span<const unsigned char> shared_secret);
 
 // The plaintext of one secret: AES-128-CBC with a 16-byte IV, PKCS#7 padding checked.
-std::expected<SecretBytes, std::string> decrypt_transfer_secret(const SecretBytes& key, std::span<const unsigned char> iv,
+std::expected<SecretBytes, std::string> decrypt_transfer_secret(const SecretBytes& key,
+                                                                std::span<const unsigned char> iv,
                                                                 std::span<const unsigned char> ciphertext);
 
 }  // namespace shared_signin
