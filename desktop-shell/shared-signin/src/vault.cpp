@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -181,8 +182,9 @@ private:
 
 // The encrypted session: our public value out, the service's back, the AES key from both. A service
 // that does not support the algorithm gets a plain session, as the system's own client library does.
-std::expected<SecretSession, std::string> open_session(GDBusConnection* bus, const Deadline& deadline) {
-    const auto exchange = TransferKeyExchange::start();
+std::expected<SecretSession, std::string> open_session(GDBusConnection* bus,
+                                                       const std::expected<TransferKeyExchange, std::string>& exchange,
+                                                       const Deadline& deadline) {
     if (!exchange) return std::unexpected(exchange.error());
     const auto& ours = exchange->public_key();
     GVariant* input = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, ours.data(), ours.size(), 1);
@@ -209,20 +211,19 @@ std::expected<SecretSession, std::string> open_session(GDBusConnection* bus, con
 
 struct MatchingSecret {
     std::optional<SecretBytes> secret;
-    bool encrypted = false;  // whether it came through the encrypted session
+    bool encrypted = false;  // whether the secret came through the encrypted session
 };
 
 // The secret of the first unlocked item matching (service, user): nothing when none matches; an
 // error when a matching item is locked, since its secret cannot be seen without a prompt.
 std::expected<MatchingSecret, std::string> read_matching_secret(const std::string& service, const std::string& user) {
     Deadline deadline{store_deadline};
+    // OpenSSL's first use in a process costs about as much as connecting and searching, so our key pair
+    // is made on a thread of its own meanwhile (a few milliseconds; waited for on every way out).
+    auto exchange = std::async(std::launch::async, TransferKeyExchange::start);
     GErrorPtr error;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), error.out()));
     if (!bus.get()) return std::unexpected(error_text(deadline, error.e));
-
-    const auto session = open_session(bus.get(), deadline);
-    if (!session) return std::unexpected(session.error());
-    MatchingSecret read{.secret = std::nullopt, .encrypted = session->encrypted()};
 
     GVariantBuilder attributes;
     g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
@@ -234,9 +235,13 @@ std::expected<MatchingSecret, std::string> read_matching_secret(const std::strin
     const GVariantPtr unlocked(g_variant_get_child_value(found->get(), 0));
     const GVariantPtr locked(g_variant_get_child_value(found->get(), 1));
     if (g_variant_n_children(locked.get()) > 0) return std::unexpected("the credential store is locked");
-    if (g_variant_n_children(unlocked.get()) == 0) return read;
+    if (g_variant_n_children(unlocked.get()) == 0) return MatchingSecret{};
     const gchar* item = nullptr;
     g_variant_get_child(unlocked.get(), 0, "&o", &item);
+
+    // The session is needed only for the secret itself.
+    const auto session = open_session(bus.get(), exchange.get(), deadline);
+    if (!session) return std::unexpected(session.error());
 
     const gchar* items[] = {item, nullptr};
     auto secrets = secrets_call(bus.get(), secrets_path, secrets_service, "GetSecrets",
@@ -247,8 +252,7 @@ std::expected<MatchingSecret, std::string> read_matching_secret(const std::strin
     if (!secret.get()) return std::unexpected("the credential store gave no secret");
     auto value = session->value(secret.get());
     if (!value) return std::unexpected(value.error());
-    read.secret = std::move(*value);
-    return read;
+    return MatchingSecret{.secret = std::move(*value), .encrypted = session->encrypted()};
 }
 
 std::size_t utf16_units(std::string_view text) {
@@ -323,9 +327,9 @@ std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const
 std::expected<VaultSecretRead, std::string> read_vault_secret_for_tests(const SignInContext& context) {
     const auto read = read_matching_secret(context.service, context.user);
     if (!read) return std::unexpected(read.error());
-    VaultSecretRead seen{.secret = std::nullopt, .algorithm = read->encrypted ? encrypted_algorithm : "plain"};
-    if (read->secret) seen.secret = std::string(read->secret->text());
-    return seen;
+    if (!read->secret) return VaultSecretRead{};
+    return VaultSecretRead{.secret = std::string(read->secret->text()),
+                           .algorithm = read->encrypted ? encrypted_algorithm : "plain"};
 }
 
 std::expected<void, std::string> vault_store(const SignInContext& context, std::string_view text) {

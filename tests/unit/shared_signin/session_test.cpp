@@ -174,6 +174,7 @@ TEST_F(Keyring, SecretComesThroughTheEncryptedSession) {
     const auto none = read_vault_secret_for_tests(ctx);
     ASSERT_TRUE(none) << none.error();
     EXPECT_FALSE(none->secret);
+    EXPECT_EQ(none->algorithm, "");
 }
 
 TEST_F(Keyring, LockedCollectionIsAnErrorNotAMissingEntry) {

@@ -19,8 +19,9 @@ struct HttpTimeouts {
 // A client like signin_http_client's with shorter timeouts, so that tests of a silent server end soon.
 HttpClient signin_http_client_for_tests(const Platform& platform, HttpTimeouts timeouts);
 
-// What the record read gets from the credential store: the matching item's secret (nothing when none
-// matches) and the transfer session it came through, "dh-ietf1024-sha256-aes128-cbc-pkcs7" or "plain".
+// What the record read gets from the credential store: the matching item's secret and the transfer
+// session it came through, "dh-ietf1024-sha256-aes128-cbc-pkcs7" or "plain"; both empty when no item
+// matches.
 struct VaultSecretRead {
     std::optional<std::string> secret;
     std::string algorithm;
