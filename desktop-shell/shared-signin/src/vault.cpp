@@ -106,7 +106,7 @@ std::string error_text(const Deadline& deadline, const GError* error) {
 }
 
 // The record's read goes to the Secret Service over D-Bus directly, with the calls a lookup needs:
-// OpenSession, SearchItems, GetSecrets. The libsecret objects would first build proxies, load their
+// SearchItems, OpenSession, GetSecrets. The libsecret objects would first build proxies, load their
 // properties and add match rules, round trips that a one-off read in a short-lived process pays for in
 // full. None of these calls prompts.
 constexpr char secrets_name[] = "org.freedesktop.secrets";
@@ -219,8 +219,9 @@ struct MatchingSecret {
 std::expected<MatchingSecret, std::string> read_matching_secret(const std::string& service, const std::string& user) {
     Deadline deadline{store_deadline};
     // OpenSSL's first use in a process costs about as much as connecting and searching, so our key pair
-    // is made on a thread of its own meanwhile (a few milliseconds; waited for on every way out).
-    auto exchange = std::async(std::launch::async, TransferKeyExchange::start);
+    // is made on a thread of its own meanwhile (a few milliseconds; waited for on every way out). Where
+    // no thread can be started, it is made when it is needed.
+    auto exchange = std::async(std::launch::async | std::launch::deferred, TransferKeyExchange::start);
     GErrorPtr error;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), error.out()));
     if (!bus.get()) return std::unexpected(error_text(deadline, error.e));
