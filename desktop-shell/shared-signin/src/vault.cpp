@@ -5,9 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
+
+#include "shared_signin/testing.hpp"
+#include "shared_signin/transfer_crypto.hpp"
 
 namespace shared_signin {
 namespace {
@@ -101,59 +106,125 @@ std::string error_text(const Deadline& deadline, const GError* error) {
 }
 
 // The record's read goes to the Secret Service over D-Bus directly, with the calls a lookup needs:
-// OpenSession ("plain"), SearchItems, GetSecrets. The libsecret objects would first build proxies,
-// load their properties and add match rules, round trips that a one-off read in a short-lived process
-// pays for in full. None of these calls prompts.
+// SearchItems, OpenSession, GetSecrets. The libsecret objects would first build proxies, load their
+// properties and add match rules, round trips that a one-off read in a short-lived process pays for in
+// full. None of these calls prompts.
 constexpr char secrets_name[] = "org.freedesktop.secrets";
 constexpr char secrets_path[] = "/org/freedesktop/secrets";
 constexpr char secrets_service[] = "org.freedesktop.Secret.Service";
+// The session that carries the secret encrypted; the "plain" one is taken only from a service without it.
+constexpr char encrypted_algorithm[] = "dh-ietf1024-sha256-aes128-cbc-pkcs7";
+
+struct CallError {
+    std::string text;
+    bool not_supported = false;  // the service answered org.freedesktop.DBus.Error.NotSupported
+};
 
 // One method call of the service, bounded by the operation's deadline alone (the bus's own timeout
 // would end it with another text first).
-std::expected<GVariantPtr, std::string> secrets_call(GDBusConnection* bus, const char* path, const char* interface,
-                                                     const char* method, GVariant* args, const char* reply_type,
-                                                     const Deadline& deadline) {
+std::expected<GVariantPtr, CallError> secrets_call(GDBusConnection* bus, const char* path, const char* interface,
+                                                   const char* method, GVariant* args, const char* reply_type,
+                                                   const Deadline& deadline) {
     GErrorPtr error;
     GVariant* reply = g_dbus_connection_call_sync(bus, secrets_name, path, interface, method, args,
                                                   G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, G_MAXINT,
                                                   deadline.cancellable(), error.out());
-    if (!reply) return std::unexpected(error_text(deadline, error.e));
-    return GVariantPtr(reply);
+    if (reply) return GVariantPtr(reply);
+    gchar* remote = error.e ? g_dbus_error_get_remote_error(error.e) : nullptr;
+    CallError failed{error_text(deadline, error.e),
+                     remote && std::strcmp(remote, "org.freedesktop.DBus.Error.NotSupported") == 0};
+    g_free(remote);
+    return std::unexpected(std::move(failed));
+}
+
+std::span<const unsigned char> byte_array(GVariant* bytes) {
+    gsize length = 0;
+    const auto* data = static_cast<const unsigned char*>(g_variant_get_fixed_array(bytes, &length, 1));
+    return {data, data ? length : 0};
 }
 
 // A transfer session of the service, closed when the value goes; the close is sent without waiting
-// for its answer (the service also ends it when the connection goes).
+// for its answer (the service also ends it when the connection goes). An encrypted session holds its
+// AES key.
 class SecretSession {
 public:
-    SecretSession(GDBusConnection* bus, std::string path) : bus_(bus), path_(std::move(path)) {}
+    SecretSession(GDBusConnection* bus, GVariant* opened) : bus_(bus) {
+        const gchar* path = nullptr;
+        g_variant_get_child(opened, 1, "&o", &path);
+        path_ = path;
+    }
+    SecretSession(SecretSession&& other) noexcept
+        : bus_(std::exchange(other.bus_, nullptr)), path_(std::move(other.path_)), key_(std::move(other.key_)) {}
+    SecretSession& operator=(SecretSession&&) = delete;
     ~SecretSession() {
+        if (!bus_) return;
         g_dbus_connection_call(bus_, secrets_name, path_.c_str(), "org.freedesktop.Secret.Session", "Close", nullptr,
                                nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
     }
-    SecretSession(const SecretSession&) = delete;
-    SecretSession& operator=(const SecretSession&) = delete;
     const std::string& path() const { return path_; }
+    bool encrypted() const { return key_.has_value(); }
+    void set_key(SecretBytes key) { key_ = std::move(key); }
+
+    // The value of one of GetSecrets' (oayays) secrets: decrypted with the session's key (its IV in
+    // the parameters), or as sent in a plain session.
+    std::expected<SecretBytes, std::string> value(GVariant* secret) const {
+        const GVariantPtr parameters(g_variant_get_child_value(secret, 1));
+        const GVariantPtr value(g_variant_get_child_value(secret, 2));
+        if (!key_) return SecretBytes(byte_array(value.get()));
+        return decrypt_transfer_secret(*key_, byte_array(parameters.get()), byte_array(value.get()));
+    }
 
 private:
     GDBusConnection* bus_;
     std::string path_;
+    std::optional<SecretBytes> key_;
+};
+
+// The encrypted session: our public value out, the service's back, the AES key from both. A service
+// that does not support the algorithm gets a plain session, as the system's own client library does.
+std::expected<SecretSession, std::string> open_session(GDBusConnection* bus,
+                                                       const std::expected<TransferKeyExchange, std::string>& exchange,
+                                                       const Deadline& deadline) {
+    if (!exchange) return std::unexpected(exchange.error());
+    const auto& ours = exchange->public_key();
+    GVariant* input = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, ours.data(), ours.size(), 1);
+    auto opened = secrets_call(bus, secrets_path, secrets_service, "OpenSession",
+                               g_variant_new("(sv)", encrypted_algorithm, input), "(vo)", deadline);
+    if (!opened && opened.error().not_supported) {
+        auto plain = secrets_call(bus, secrets_path, secrets_service, "OpenSession",
+                                  g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)", deadline);
+        if (!plain) return std::unexpected(plain.error().text);
+        return SecretSession(bus, plain->get());
+    }
+    if (!opened) return std::unexpected(opened.error().text);
+    SecretSession session(bus, opened->get());
+    GVariant* boxed = nullptr;
+    g_variant_get_child(opened->get(), 0, "v", &boxed);
+    const GVariantPtr theirs(boxed);
+    if (!g_variant_is_of_type(theirs.get(), G_VARIANT_TYPE_BYTESTRING))
+        return std::unexpected("the credential store sent an invalid public key");
+    auto key = exchange->session_key(byte_array(theirs.get()));
+    if (!key) return std::unexpected(key.error());
+    session.set_key(std::move(*key));
+    return session;
+}
+
+struct MatchingSecret {
+    std::optional<SecretBytes> secret;
+    bool encrypted = false;  // whether the secret came through the encrypted session
 };
 
 // The secret of the first unlocked item matching (service, user): nothing when none matches; an
 // error when a matching item is locked, since its secret cannot be seen without a prompt.
-std::expected<std::optional<std::string>, std::string> read_matching_secret(const std::string& service,
-                                                                            const std::string& user) {
+std::expected<MatchingSecret, std::string> read_matching_secret(const std::string& service, const std::string& user) {
     Deadline deadline{store_deadline};
+    // OpenSSL's first use in a process costs about as much as connecting and searching, so our key pair
+    // is made on a thread of its own meanwhile (a few milliseconds; waited for on every way out). Where
+    // no thread can be started, it is made when it is needed.
+    auto exchange = std::async(std::launch::async | std::launch::deferred, TransferKeyExchange::start);
     GErrorPtr error;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), error.out()));
     if (!bus.get()) return std::unexpected(error_text(deadline, error.e));
-
-    auto opened = secrets_call(bus.get(), secrets_path, secrets_service, "OpenSession",
-                               g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)", deadline);
-    if (!opened) return std::unexpected(opened.error());
-    const gchar* session_path = nullptr;
-    g_variant_get_child(opened->get(), 1, "&o", &session_path);
-    const SecretSession session(bus.get(), session_path);
 
     GVariantBuilder attributes;
     g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
@@ -161,25 +232,28 @@ std::expected<std::optional<std::string>, std::string> read_matching_secret(cons
     g_variant_builder_add(&attributes, "{ss}", "username", user.c_str());
     auto found = secrets_call(bus.get(), secrets_path, secrets_service, "SearchItems",
                               g_variant_new("(a{ss})", &attributes), "(aoao)", deadline);
-    if (!found) return std::unexpected(found.error());
+    if (!found) return std::unexpected(found.error().text);
     const GVariantPtr unlocked(g_variant_get_child_value(found->get(), 0));
     const GVariantPtr locked(g_variant_get_child_value(found->get(), 1));
     if (g_variant_n_children(locked.get()) > 0) return std::unexpected("the credential store is locked");
-    if (g_variant_n_children(unlocked.get()) == 0) return std::optional<std::string>();
+    if (g_variant_n_children(unlocked.get()) == 0) return MatchingSecret{};
     const gchar* item = nullptr;
     g_variant_get_child(unlocked.get(), 0, "&o", &item);
 
+    // The session is needed only for the secret itself.
+    const auto session = open_session(bus.get(), exchange.get(), deadline);
+    if (!session) return std::unexpected(session.error());
+
     const gchar* items[] = {item, nullptr};
     auto secrets = secrets_call(bus.get(), secrets_path, secrets_service, "GetSecrets",
-                                g_variant_new("(^aoo)", items, session.path().c_str()), "(a{o(oayays)})", deadline);
-    if (!secrets) return std::unexpected(secrets.error());
+                                g_variant_new("(^aoo)", items, session->path().c_str()), "(a{o(oayays)})", deadline);
+    if (!secrets) return std::unexpected(secrets.error().text);
     const GVariantPtr by_item(g_variant_get_child_value(secrets->get(), 0));
     const GVariantPtr secret(g_variant_lookup_value(by_item.get(), item, G_VARIANT_TYPE("(oayays)")));
     if (!secret.get()) return std::unexpected("the credential store gave no secret");
-    const GVariantPtr value(g_variant_get_child_value(secret.get(), 2));
-    gsize length = 0;
-    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(value.get(), &length, 1));
-    return std::optional<std::string>(std::string(data ? data : "", length));
+    auto value = session->value(secret.get());
+    if (!value) return std::unexpected(value.error());
+    return MatchingSecret{.secret = std::move(*value), .encrypted = session->encrypted()};
 }
 
 std::size_t utf16_units(std::string_view text) {
@@ -245,10 +319,18 @@ std::expected<VaultEntry, std::string> open_vault_entry(const SignInContext& con
 }
 
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const SignInContext& context) {
-    const auto secret = read_matching_secret(context.service, context.user);
-    if (!secret) return std::unexpected(secret.error());
-    if (!*secret) return std::optional<SharedRecord>();
-    return parse_shared_record(**secret);
+    const auto read = read_matching_secret(context.service, context.user);
+    if (!read) return std::unexpected(read.error());
+    if (!read->secret) return std::optional<SharedRecord>();
+    return parse_shared_record(read->secret->text());
+}
+
+std::expected<VaultSecretRead, std::string> read_vault_secret_for_tests(const SignInContext& context) {
+    const auto read = read_matching_secret(context.service, context.user);
+    if (!read) return std::unexpected(read.error());
+    if (!read->secret) return VaultSecretRead{};
+    return VaultSecretRead{.secret = std::string(read->secret->text()),
+                           .algorithm = read->encrypted ? encrypted_algorithm : "plain"};
 }
 
 std::expected<void, std::string> vault_store(const SignInContext& context, std::string_view text) {

@@ -17,6 +17,7 @@
 #include "shared_signin/shared_dir.hpp"
 #include "shared_signin/sign_out.hpp"
 #include "shared_signin/stamp.hpp"
+#include "shared_signin/testing.hpp"
 #include "shared_signin/vault.hpp"
 
 using namespace shared_signin;
@@ -155,6 +156,27 @@ TEST_F(Keyring, SharesTheEntryWithSecretTool) {
     EXPECT_EQ(secret_tool_lookup(), ours);
 }
 
+// The keyring offers the encrypted transfer session, so the read takes it, and gets back exactly what
+// another tool stored: texts on both sides of the cipher's block edges, and beyond ASCII.
+TEST_F(Keyring, SecretComesThroughTheEncryptedSession) {
+    auto ctx = context();
+    for (const std::string& text : std::vector<std::string>{"x", std::string(15, 'a'), std::string(16, 'b'),
+                                                            std::string(17, 'c'), record_text(),
+                                                            "caf\xC3\xA9 \xF0\x9F\x98\x80"}) {
+        ASSERT_TRUE(secret_tool_store(text));
+        const auto read = read_vault_secret_for_tests(ctx);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->algorithm, "dh-ietf1024-sha256-aes128-cbc-pkcs7");
+        EXPECT_EQ(read->secret, text);
+        EXPECT_EQ(secret_tool_lookup(), text);
+    }
+    clear_entry();
+    const auto none = read_vault_secret_for_tests(ctx);
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_FALSE(none->secret);
+    EXPECT_EQ(none->algorithm, "");
+}
+
 TEST_F(Keyring, LockedCollectionIsAnErrorNotAMissingEntry) {
     auto ctx = context();
     const std::string stored = record_text();
@@ -276,22 +298,81 @@ TEST_F(NoBus, StoreFailsAtOnce) { expect_store_fails(dir); }
 class NoSecretService : public Session {};
 TEST_F(NoSecretService, StoreFailsAtOnce) { expect_store_fails(dir); }
 
-// A service that owns the name but never answers: a helper that claims it, then stops.
+// The fake Secret Service (fake_secret_service.cpp) as a child that holds the service's name. When it
+// goes, the child is killed and the name waited for until it is free, so that the next one can claim it.
+class FakeSecretService {
+public:
+    explicit FakeSecretService(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), FAKE_SECRET_SERVICE);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, FAKE_SECRET_SERVICE, nullptr, nullptr, argv.data(), environ) != 0) return;
+        int status = 0;
+        ready_ = ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    ~FakeSecretService() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (bus && std::chrono::steady_clock::now() < deadline) {
+            GVariant* owned = g_dbus_connection_call_sync(
+                bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+                nullptr, nullptr);
+            gboolean has_owner = false;
+            if (owned) g_variant_get(owned, "(b)", &has_owner);
+            if (owned) g_variant_unref(owned);
+            if (!has_owner) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (bus) g_object_unref(bus);
+    }
+    // It holds the name and has stopped itself.
+    bool ready() const { return ready_; }
+    void resume() const { ::kill(pid_, SIGCONT); }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// A service that owns the name but never answers: the fake, left stopped.
 TEST_F(NoSecretService, SilentServiceFailsWithinTheBound) {
-    pid_t helper;
-    char* argv[] = {const_cast<char*>(SILENT_SECRET_SERVICE), nullptr};
-    ASSERT_EQ(posix_spawn(&helper, SILENT_SECRET_SERVICE, nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(helper, &status, WUNTRACED), helper);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the helper could not claim the name";
-    auto ctx = context();
-    const auto loaded = load_shared_record(ctx);
-    ::kill(helper, SIGKILL);
-    ::waitpid(helper, nullptr, 0);
+    const FakeSecretService silent;
+    ASSERT_TRUE(silent.ready()) << "the helper could not claim the name";
+    const auto loaded = load_shared_record(context());
     ASSERT_FALSE(loaded);
     EXPECT_NE(loaded.error().find("5 s"), std::string::npos) << loaded.error();
 }
 
+// A service without the encrypted transfer session: the read falls back to "plain" when, and only when,
+// the service answers that it does not support the algorithm; any other refusal is an error.
+TEST_F(NoSecretService, PlainSessionOnlyWhereTheEncryptedOneIsNotSupported) {
+    const std::string stored = record_text();
+    for (const std::string refusal : {"org.freedesktop.DBus.Error.NotSupported", "org.freedesktop.DBus.Error.Failed",
+                                      "org.freedesktop.DBus.Error.AccessDenied"}) {
+        const bool falls_back = refusal.ends_with("NotSupported");
+        const FakeSecretService service({refusal, stored});
+        ASSERT_TRUE(service.ready()) << "the helper could not claim the name";
+        service.resume();
+        const auto read = read_vault_secret_for_tests(context());
+        const auto loaded = load_shared_record(context());
+        if (falls_back) {
+            ASSERT_TRUE(read) << read.error();
+            EXPECT_EQ(read->algorithm, "plain");
+            EXPECT_EQ(read->secret, stored);
+            ASSERT_TRUE(loaded && *loaded);
+            EXPECT_EQ((*loaded)->refresh_token, token);
+        } else {
+            ASSERT_FALSE(read) << refusal;
+            EXPECT_NE(read.error().find(refusal), std::string::npos) << read.error();
+            EXPECT_FALSE(loaded);
+        }
+    }
+}
 
 // The command-line modes as a process. The program's platform is the loopback one on port 8443.
 class Cli : public Keyring {

@@ -32,8 +32,8 @@ private:
 std::expected<VaultEntry, std::string> open_vault_entry(const SignInContext& context);
 
 // A valid record; nothing when there is no entry or it holds no valid record; or the store's error text.
-// Read with three calls of the Secret Service (a "plain" session, a search, the secret), not through the
-// connection above, since a reader in a short-lived process pays for every round trip.
+// Read with three calls of the Secret Service (a search, an encrypted transfer session, the secret), not
+// through the connection above, since a reader in a short-lived process pays for every round trip.
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const SignInContext& context);
 
 // Stores the text as the entry's secret, replacing the one matching item whatever wrote it and removing
