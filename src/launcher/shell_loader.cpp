@@ -1,6 +1,6 @@
 // The program's start-up as the program file itself carries it. The file links nothing but the C and C++
-// runtimes: it loads the module next to it that the run needs, the command-line sign-in modes or the
-// window side, so that neither pays for loading the other's libraries (GTK and WebKit take most of a
+// runtimes: it loads the module next to it that the run needs, the state mode, the sign-out mode or
+// the window side, so that none pays for loading another's libraries (GTK and WebKit take most of a
 // process's start).
 #include <dlfcn.h>
 #include <unistd.h>
@@ -39,7 +39,11 @@ int run_module(const char* file, const char* entry_name, int argc, char** argv) 
 }  // namespace
 
 int shell_main(int argc, char** argv) {
-    if (signin_cli_mode(argc, argv) != SigninCliMode::none)
-        return run_module(TORVI_SIGNIN_MODULE, "torvi_signin_module_main", argc, argv);
+    switch (signin_cli_mode(argc, argv)) {
+        case SigninCliMode::state:
+            return run_module(TORVI_SIGNIN_STATE_MODULE, "torvi_signin_state_module_main", argc, argv);
+        case SigninCliMode::sign_out: return run_module(TORVI_SIGNIN_MODULE, "torvi_signin_module_main", argc, argv);
+        case SigninCliMode::none: break;
+    }
     return run_module(TORVI_SHELL_MODULE, "torvi_shell_module_main", argc, argv);
 }

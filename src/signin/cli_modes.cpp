@@ -8,7 +8,6 @@
 
 #include "shared_signin/context.hpp"
 #include "shared_signin/sign_out.hpp"
-#include "shared_signin/vault.hpp"
 #include "signin/signin_platform.hpp"
 
 namespace {
@@ -16,14 +15,6 @@ namespace {
 void print(std::FILE* stream, const std::string& line) {
     std::fputs(line.c_str(), stream);
     std::fflush(stream);
-}
-
-int state_mode() {
-    auto context = shared_signin::signin_context(signin_platform());
-    const auto record = shared_signin::load_shared_record(context);
-    const bool signed_in = record && record->has_value();
-    print(stdout, std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out") + "\n");
-    return 0;
 }
 
 int sign_out_mode() {
@@ -41,7 +32,7 @@ int sign_out_mode() {
 
 std::optional<int> run_signin_cli(int argc, char** argv) {
     switch (signin_cli_mode(argc, argv)) {
-        case SigninCliMode::state: return state_mode();
+        case SigninCliMode::state: return signin_state_mode();
         case SigninCliMode::sign_out: return sign_out_mode();
         case SigninCliMode::none: break;
     }

@@ -14,8 +14,6 @@ std::string signin_error_text(const SignInError& error) {
     return error.text;
 }
 
-VaultCoordinates vault_coordinates() { return {"ir.torvi.desktop.signin", "shared"}; }
-
 SignInContext signin_context(const Platform& platform) { return signin_context(platform, signin_dir()); }
 
 SignInContext signin_context(const Platform& platform, std::filesystem::path dir) {

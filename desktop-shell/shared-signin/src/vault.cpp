@@ -318,8 +318,14 @@ std::expected<VaultEntry, std::string> open_vault_entry(const SignInContext& con
     return VaultEntry(std::move(impl));
 }
 
+VaultCoordinates vault_coordinates() { return {"ir.torvi.desktop.signin", "shared"}; }
+
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const SignInContext& context) {
-    const auto read = read_matching_secret(context.service, context.user);
+    return load_shared_record(VaultCoordinates{context.service, context.user});
+}
+
+std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const VaultCoordinates& at) {
+    const auto read = read_matching_secret(std::string(at.service), std::string(at.user));
     if (!read) return std::unexpected(read.error());
     if (!read->secret) return std::optional<SharedRecord>();
     return parse_shared_record(read->secret->text());

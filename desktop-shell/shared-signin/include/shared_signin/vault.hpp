@@ -35,6 +35,9 @@ std::expected<VaultEntry, std::string> open_vault_entry(const SignInContext& con
 // Read with three calls of the Secret Service (a search, an encrypted transfer session, the secret), not
 // through the connection above, since a reader in a short-lived process pays for every round trip.
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const SignInContext& context);
+// The same at the given coordinates, for a reader that needs no other part of a context (and so does not
+// load the HTTP client's libraries).
+std::expected<std::optional<SharedRecord>, std::string> load_shared_record(const VaultCoordinates& at);
 
 // Stores the text as the entry's secret, replacing the one matching item whatever wrote it and removing
 // further matches. A text of more than 1280 UTF-16 units is refused before anything is stored.
