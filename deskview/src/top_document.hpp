@@ -7,8 +7,8 @@
 //
 // A commit ends the shown document too: the web process that commits a document reports the commit
 // before it makes the document's window object, on the same page, so the commit arrives before the
-// new document's announcement. Between the two (or for good, when the new document runs no script
-// and so gets no window object) no document is the top one.
+// new document's announcement. Between the two (or for good, when the new document never gets a
+// window object) no document is the top one.
 #pragma once
 #include <string>
 #include <string_view>

@@ -27,8 +27,8 @@ TEST(TopDocument, OnlyTheDocumentAnnouncedLastSinceTheLastCommitIsTheTopOne) {
         // The old document's late call, from another process, after its successor was announced.
         {"replaced by an announcement",
          {{Step::announce, "a"}, {Step::commit, ""}, {Step::announce, "b"}, {Step::call, "a", false}, {Step::call, "b", true}}},
-        // After a commit and before the new document's announcement, or when it never comes (a
-        // document that runs no script), the old one is no top document either.
+        // After a commit and before the new document's announcement, or when none comes, the old
+        // one is no top document either.
         {"replaced by a commit", {{Step::announce, "a"}, {Step::commit, ""}, {Step::call, "a", false}}},
     };
     for (const auto& c : cases) {
