@@ -27,8 +27,11 @@ CallMessage parse_call_message(std::string_view text) {
     return message;
 }
 
-std::string make_invoke_key() {
-    std::array<unsigned char, 32> bits{};
+namespace {
+
+template <std::size_t Bytes>
+std::string random_hex() {
+    std::array<unsigned char, Bytes> bits{};
     std::size_t filled = 0;
     while (filled < bits.size()) {
         ssize_t got = getrandom(bits.data() + filled, bits.size() - filled, 0);
@@ -47,6 +50,12 @@ std::string make_invoke_key() {
     }
     return key;
 }
+
+}  // namespace
+
+std::string make_invoke_key() { return random_hex<32>(); }
+
+std::string make_document_token() { return random_hex<16>(); }
 
 bool invoke_key_matches(std::string_view expected, std::optional<std::string_view> given) {
     if (!given || given->size() != expected.size() || expected.empty()) return false;

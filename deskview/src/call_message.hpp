@@ -24,6 +24,10 @@ CallMessage parse_call_message(std::string_view text);
 // A fresh invoke key: 256 random bits from the kernel, as 64 lowercase hex digits.
 std::string make_invoke_key();
 
+// A fresh token for one document of a main frame: 128 random bits from the kernel, as 32 lowercase
+// hex digits. Random, not counted, so that documents of different web processes never share one.
+std::string make_document_token();
+
 // Compares in time independent of where the texts differ. A missing key never matches.
 bool invoke_key_matches(std::string_view expected, std::optional<std::string_view> given);
 

@@ -45,11 +45,12 @@ private:
 
 void receive_call(AppImpl& app, WindowHost& host, WebKitUserMessage* message) {
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sbs)"))) return;
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sbss)"))) return;
     const char* address = nullptr;
     gboolean main_frame = FALSE;
+    const char* token = nullptr;
     const char* text = nullptr;
-    g_variant_get(parameters, "(&sb&s)", &address, &main_frame, &text);
+    g_variant_get(parameters, "(&sb&s&s)", &address, &main_frame, &token, &text);
     const CallMessage call_message = parse_call_message(text);
     // The extension sends only calls with the run's key; a message without it came from elsewhere.
     if (!invoke_key_matches(app.invoke_key, call_message.key)) return;
@@ -62,10 +63,17 @@ void receive_call(AppImpl& app, WindowHost& host, WebKitUserMessage* message) {
     Caller caller;
     caller.url = address;
     caller.local = is_local_address(caller.url);
-    caller.top_document = main_frame;
+    // A main-frame document that is no longer the one announced last is no top document either.
+    caller.top_document = main_frame && host.top_document().is(token);
     caller.window_label = host.label();
     caller.webview_label = host.label();
     dispatch_call(app, caller, std::move(call), payload ? std::nullopt : std::optional(payload.error()));
+}
+
+void note_document(WindowHost& host, WebKitUserMessage* message) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return;
+    host.top_document().shown(g_variant_get_string(parameters, nullptr));
 }
 
 void log_forged(WindowHost& host, WebKitUserMessage* message) {
@@ -89,6 +97,8 @@ bool receive_message(AppImpl& app, WindowHost& host, WebKitUserMessage* message)
     const std::string_view name = webkit_user_message_get_name(message);
     if (name == call_message_name)
         receive_call(app, host, message);
+    else if (name == document_message_name)
+        note_document(host, message);
     else if (name == forged_message_name)
         log_forged(host, message);
     else

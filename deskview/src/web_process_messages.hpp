@@ -7,8 +7,13 @@ namespace deskview::detail {
 // The global of every frame through which its scripts post calls.
 inline constexpr const char* channel_global = "__DESKVIEW_CHANNEL__";
 
-// A call with the run's invoke key, "(sbs)": the calling document's address, whether its frame is the
-// main frame, and the message text. Answered with the reply text, "s".
+// A new document in the main frame, "s": its token (make_document_token), sent when its window
+// object is made, before any script of it runs and so before any call of it, on the same page.
+inline constexpr const char* document_message_name = "deskview-document";
+
+// A call with the run's invoke key, "(sbss)": the calling document's address, whether its frame is
+// the main frame, that document's token (empty in a frame), and the message text. Answered with the
+// reply text, "s".
 inline constexpr const char* call_message_name = "deskview-call";
 
 // A call without the run's key was dropped, "(st)": its command for the log, and how many such calls

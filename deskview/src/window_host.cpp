@@ -168,9 +168,11 @@ gboolean WindowHost::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
 void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
     // A new document has its own page API and no listeners yet. Its commit comes from the web process
-    // that runs it before any of its calls, and calls of the document it replaced come no more: from
-    // the same process they came before the commit, from another one WebKit no longer delivers them.
-    if (event == WEBKIT_LOAD_COMMITTED) host->app_.events.forget_page(host->label_);
+    // that runs it before any of its calls; calls of the document it replaced that arrive after it
+    // are no top document's (top_document.hpp), whichever process sent them.
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    host->top_document_.committed();
+    host->app_.events.forget_page(host->label_);
 }
 
 gboolean WindowHost::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {

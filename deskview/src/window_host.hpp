@@ -15,6 +15,7 @@
 
 #include "deskview/window.hpp"
 #include "gobject_ptr.hpp"
+#include "top_document.hpp"
 
 namespace deskview::detail {
 
@@ -50,6 +51,8 @@ public:
     // Counts a call dropped for a wrong invoke key; true while it is one of the first few, which
     // are logged one by one.
     bool note_forged_call();
+    // The document the window shows at the top (see top_document.hpp).
+    TopDocument& top_document() { return top_document_; }
 
 private:
     static void on_destroy(GtkWidget*, gpointer self);
@@ -73,6 +76,7 @@ private:
     GPtr<WebKitWebView> view_;
     std::vector<std::function<void()>> focus_listeners_;
     std::uint64_t forged_logged_ = 0;
+    TopDocument top_document_;
     std::vector<SignalConnection> connections_;  // last: disconnected first
 };
 

@@ -1,9 +1,10 @@
 // Loaded by WebKit into every web process of the app. It gives each frame the IPC channel
 // window.__DESKVIEW_CHANNEL__(message, on_reply, on_error) and carries a call to the app with the
 // identity of the document that made it, taken here at the moment of the call and never from page
-// script: the document's address and whether its frame is the main frame. A call without the run's
-// invoke key, or from a document its frame no longer shows, is dropped here, before any reply object
-// exists, and nothing of it is kept.
+// script: the document's address, whether its frame is the main frame, and the main-frame document's
+// token, which the app got when that document was made. A call without the run's invoke key, or
+// from a document its frame no longer shows, is dropped here, before any reply object exists, and
+// nothing of it is kept.
 #include <webkit2/webkit-web-extension.h>
 
 #include <memory>
@@ -19,10 +20,12 @@ using namespace deskview::detail;
 std::string* invoke_key = nullptr;  // set once at start-up, lives as long as the process
 
 // What a channel function was made for: its frame and page, held weakly so that a function kept by
-// some script cannot keep them alive.
+// some script cannot keep them alive, and, in the main frame, the token of its document. The token
+// lives only here and in the app: page script never sees it.
 struct ChannelTarget {
     GWeakRef frame;
     GWeakRef page;
+    std::string token;
 };
 
 void free_target(gpointer data) {
@@ -126,18 +129,29 @@ void post(JSCValue* message, JSCValue* on_reply, JSCValue* on_error, gpointer da
 
     const bool main_frame = webkit_frame_is_main_frame(frame.get());
     const std::string address = main_frame ? shown_document_address(page.get()) : std::string();
-    GVariant* parameters = g_variant_new("(sbs)", address.c_str(), main_frame, text.c_str());
+    GVariant* parameters = g_variant_new("(sbss)", address.c_str(), main_frame, target->token.c_str(), text.c_str());
     auto* pending = new PendingCall{Owned<JSCValue>(JSC_VALUE(g_object_ref(on_reply))),
                                     Owned<JSCValue>(JSC_VALUE(g_object_ref(on_error)))};
     webkit_web_page_send_message_to_view(page.get(), webkit_user_message_new(call_message_name, parameters), nullptr,
                                          on_answer, pending);
 }
 
+// A new window object: a new document in the frame. A main-frame document gets its token here and
+// the app hears of it now, before any script of the document runs. The page's messages reach the
+// app in the order they are sent, so the announcement comes before the document's first call; from
+// then on the app takes calls of every older document as no top document's, whichever web process
+// they come from.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     Owned<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
     auto* target = new ChannelTarget;
     g_weak_ref_init(&target->frame, frame);
     g_weak_ref_init(&target->page, page);
+    if (webkit_frame_is_main_frame(frame)) {
+        target->token = make_document_token();
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(document_message_name, g_variant_new_string(target->token.c_str())), nullptr,
+            nullptr, nullptr);
+    }
     Owned<JSCValue> function(jsc_value_new_function(context.get(), nullptr, G_CALLBACK(post), target, free_target,
                                                     G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     Owned<JSCValue> global(jsc_context_get_global_object(context.get()));

@@ -1,12 +1,13 @@
-"""A call is judged by the document that made it: frames never get a grant, even with the run's key;
-forged calls leave a bounded log; a page that comes back by Back gets its events; web pages cannot go to
-the local scheme."""
+"""A call is judged by the document that made it: frames never get a grant, even with the run's key, nor
+does a document once a newer one was announced, in the same web process or another; forged calls leave a
+bounded log; a page that comes back by Back gets its events; web pages cannot go to the local scheme."""
 
 import json
 import math
 import re
 import unittest
 
+from fake_platform import Response
 from framework_testapp import OTHER_ORIGIN, TOP, TestappCase
 from harness import html_page
 
@@ -38,6 +39,38 @@ class CallIdentityTest(TestappCase):
         # The top document, posting the same way, is granted.
         self.assertEqual(top.eval(POST % json.dumps(envelope(key, "from top"))), {"ok": True, "value": "from top"})
         self.assertNotIn("from frame", app.output())
+
+    def test_a_document_is_not_granted_once_a_newer_one_was_announced(self):
+        # The test program announces a new document on the window's view while the page keeps running,
+        # as a successor in another web process would: the page still runs in its frame (nothing in
+        # the web process stops its calls), and only its token tells it is no longer the top document.
+        app, page = self.open_page()
+        self.assertEqual(page.invoke("test_echo", {"value": "before"}), (True, "before"))
+        self.assertEqual(page.invoke("test_announce"), (True, None))
+        for command, args in (("test_echo", {"value": "after"}), ("plugin:event|listen", {"event": "tick", "handler": 1})):
+            with self.subTest(command=command):
+                self.assertEqual(page.invoke(command, args), (False, f"Command {command} not allowed by ACL"))
+        self.assertNotIn('"after"', app.output())
+        # A document of its own (announced by the web process) is granted again.
+        page.start("location.reload();")
+        again = self.platform.wait_page(name="t", after=page, loaded=True)
+        self.assertEqual(again.invoke("test_echo", {"value": "reloaded"}), (True, "reloaded"))
+
+    def test_a_page_in_another_web_process_takes_over_from_the_old_one(self):
+        # A document sent with this header runs in a new web process (a browsing context group of its
+        # own); the old document keeps calling in its process while the new one loads.
+        self.platform.route("/t/isolated", Response(body=html_page("<p>isolated</p>", name="isolated").encode(),
+                                                    content_type="text/html", delay=0.5,
+                                                    headers={"Cross-Origin-Opener-Policy": "same-origin"}))
+        app, old = self.open_page()
+        old.start(f"""setInterval(() => window.__DESKVIEW__.core.invoke('test_echo', {{value: 'old'}}).catch(() => {{}}), 1);
+                      setTimeout(() => {{ location = '{OTHER_ORIGIN}/t/isolated'; }}, 200);""")
+        app.wait_line('testapp: test_echo {"value":"old"}')
+        isolated = self.platform.wait_page(name="isolated", loaded=True)
+        self.assertEqual(isolated.invoke("test_echo", {"value": "new"}), (True, "new"))
+        lines = app.output().splitlines()
+        first_new = lines.index('testapp: test_echo {"value":"new"}')
+        self.assertNotIn('testapp: test_echo {"value":"old"}', lines[first_new:])
 
     def test_forged_calls_write_a_bounded_log(self):
         app, page = self.open_page()

@@ -11,6 +11,11 @@
 //                        null or the framework's error
 //   test_exit    (sync)  asks the app, from another thread, to exit with "code"
 //   test_declined        allowed by the table, handled by nobody
+//   test_announce (sync) announces a new document with a fresh token on the calling window's view,
+//                        as the web process extension does when a document is made: the calling
+//                        document keeps running but is the window's top document no more (as the
+//                        document of another web process would be, whose late calls arrive after
+//                        its successor was announced)
 // Options: --url ADDRESS | --local PATH, --label LABEL, --trust HOST (repeatable; default localhost
 // and 127.0.0.1; --trust-none for none), --emit NAME (emits {"n": i} natively every 100 ms),
 // --init-script JS, --fail-setup TEXT (the setup step fails with TEXT), --size WxH, --min-size WxH,
@@ -119,7 +124,7 @@ deskview::Acl permission_table() {
     for (const char* remote : {"https://localhost:8443", "https://127.0.0.1:8443"})
         entries.push_back({ExecutionContext{false, must(UrlPattern::compile(remote))}, windows, {}, std::nullopt});
     Acl acl;
-    for (const char* key : {"test_echo", "test_async", "test_length", "test_open", "test_exit", "test_clear", "test_declined", "plugin:event|listen",
+    for (const char* key : {"test_echo", "test_async", "test_length", "test_open", "test_exit", "test_clear", "test_declined", "test_announce", "plugin:event|listen",
                             "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to", "plugin:nothing|here",
                             "plugin:menu|create_default", "plugin:menu|set_as_app_menu"})
         acl.allowed[key] = entries;
@@ -189,6 +194,18 @@ bool handle(deskview::Invoke& call) {
         deskview::App& app = call.app();
         call.resolve(nullptr);
         std::thread([&app, code = static_cast<int>(*code)] { app.exit(code); }).detach();
+        return true;
+    }
+    if (name == "test_announce") {
+        deskview::with_webview(call.window(), [](WebKitWebView* view) {
+            // The extension's message (deskview/src/web_process_messages.hpp) with a token no document has.
+            WebKitUserMessage* message = webkit_user_message_new("deskview-document", g_variant_new_string("announced-by-testapp"));
+            g_object_ref_sink(message);
+            gboolean handled = FALSE;
+            g_signal_emit_by_name(view, "user-message-received", message, &handled);
+            g_object_unref(message);
+        });
+        call.resolve(nullptr);
         return true;
     }
     if (name == "test_length") {

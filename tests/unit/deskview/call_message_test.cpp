@@ -9,15 +9,21 @@
 namespace deskview::detail {
 namespace {
 
-TEST(InvokeKey, IsFreshRandomHexOf256Bits) {
-    std::set<std::string> keys;
-    for (int i = 0; i < 8; ++i) {
-        std::string key = make_invoke_key();
-        EXPECT_EQ(key.size(), 64u);
-        EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
-        keys.insert(key);
+TEST(InvokeKey, AndDocumentTokensAreFreshRandomHex) {
+    const struct {
+        std::string (*make)();
+        std::size_t digits;
+    } cases[] = {{make_invoke_key, 64}, {make_document_token, 32}};
+    for (const auto& c : cases) {
+        std::set<std::string> keys;
+        for (int i = 0; i < 8; ++i) {
+            std::string key = c.make();
+            EXPECT_EQ(key.size(), c.digits);
+            EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+            keys.insert(key);
+        }
+        EXPECT_EQ(keys.size(), 8u);
     }
-    EXPECT_EQ(keys.size(), 8u);
 }
 
 TEST(InvokeKey, MatchesOnlyTheExactKey) {
