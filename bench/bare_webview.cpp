@@ -1,9 +1,6 @@
-// The bare program the benchmarks compare against: one GTK window with one WebKitGTK webview, nothing
-// of the framework. It loads an address, prints "loaded" on stdout at the first finished load, and
-// answers messages to the script message handler "bare" (window.webkit.messageHandlers.bare) with
-// null. With --ipc N it records when each message arrives and, after N + 1 messages, prints the median
-// gap between consecutive arrivals (one full round trip when the page sends them one after another)
-// as "ipc_median_us VALUE" and exits.
+// The bare program the start-up benchmark compares against: one GTK window with one WebKitGTK webview,
+// nothing of the framework. It loads an address and prints "loaded" on stdout at the first finished
+// load.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,34 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
-
-#include "arrival_gaps.hpp"
 
 namespace {
 
-using bench::Clock;
-
 struct Bench {
-    long ipc_count = 0;
-    std::vector<Clock::time_point> arrivals;
     bool loaded = false;
 };
-
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    auto* bench = static_cast<Bench*>(data);
-    if (bench->ipc_count > 0) {
-        bench->arrivals.push_back(Clock::now());
-        if (static_cast<long>(bench->arrivals.size()) == bench->ipc_count + 1) {
-            bench::print_median_gap(bench->arrivals);
-            gtk_main_quit();
-        }
-    }
-    JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
-    return TRUE;
-}
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* bench = static_cast<Bench*>(data);
@@ -62,11 +37,10 @@ int main(int argc, char** argv) {
     Bench bench;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trust") && i + 1 < argc) trust = argv[++i];
-        else if (!std::strcmp(argv[i], "--ipc") && i + 1 < argc) bench.ipc_count = std::atol(argv[++i]);
         else address = argv[i];
     }
     if (!address) {
-        std::fprintf(stderr, "usage: bare_webview [--trust CERT.pem] [--ipc N] ADDRESS\n");
+        std::fprintf(stderr, "usage: bare_webview [--trust CERT.pem] ADDRESS\n");
         return 2;
     }
 
@@ -83,23 +57,17 @@ int main(int argc, char** argv) {
         g_object_unref(cert);
     }
 
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare", nullptr);
-    g_signal_connect(manager, "script-message-with-reply-received::bare", G_CALLBACK(on_message), &bench);
-
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     gtk_window_set_title(GTK_WINDOW(window), "bare webview");
     gtk_window_maximize(GTK_WINDOW(window));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", manager, nullptr));
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &bench);
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address);
     gtk_widget_show_all(window);
     gtk_main();
-    g_object_unref(manager);
     return 0;
 }

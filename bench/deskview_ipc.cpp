@@ -1,10 +1,14 @@
-// The framework side of the IPC benchmark: one deskview window on an address, with the command
-// "bench_noop" allowed for https://localhost:8443. The command records when each call arrives and
-// answers null; after N + 1 calls it prints the median gap between consecutive arrivals (one full
-// round trip through the page API, the invoke key and permission checks and the dispatch, when the page
-// sends them one after another) as "ipc_median_us VALUE", and how much the process's resident memory
-// grew from the second call to the last as "rss_growth_kib VALUE" (the page may send other messages
-// in between, such as forged calls), and exits.
+// The framework side of the IPC benchmark: one deskview window on an address, with the commands
+// "bench_noop" and "bench_done" allowed for https://localhost:8443, and beside the framework's channel
+// a bare WebKitGTK script message handler "bare" on the same webview, which answers null.
+// - N = 0: the page sends blocks of calls to either side in turn (one call after another within a
+//   block); "bench_done" prints the median round trip of each, the gap between consecutive arrivals of
+//   one kind, as "ipc_median_us VALUE" (the framework: page API, web process checks, permission check,
+//   dispatch) and "bare_median_us VALUE", and exits. Both sides run in the same processes at the same
+//   time, so what the machine does to one run moves both alike.
+// - N > 0: after N + 1 "bench_noop" calls it prints how much the process's resident memory grew from
+//   the second call to the last as "rss_growth_kib VALUE" (the page may send other messages in
+//   between, such as forged calls), and exits.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,10 +18,9 @@
 
 #include "arrival_gaps.hpp"
 #include "deskview/app.hpp"
+#include "deskview/native.hpp"
 
 namespace {
-
-using bench::Clock;
 
 // The process's resident memory in KiB, from /proc/self/status.
 long resident_kib() {
@@ -44,8 +47,20 @@ deskview::Acl permission_table() {
         std::exit(2);
     }
     Acl acl;
-    acl.allowed["bench_noop"] = {{ExecutionContext{false, *remote}, {*label}, {}, std::nullopt}};
+    for (const char* command : {"bench_noop", "bench_done"})
+        acl.allowed[command] = {{ExecutionContext{false, *remote}, {*label}, {}, std::nullopt}};
     return acl;
+}
+
+constexpr int framework_kind = 0;
+constexpr int bare_kind = 1;
+
+gboolean on_bare_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    static_cast<bench::InterleavedGaps*>(data)->arrive(bare_kind);
+    JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
 }
 
 }  // namespace
@@ -57,9 +72,9 @@ int main(int argc, char** argv) {
     }
     const long count = std::atol(argv[2]);
     const std::string address = argv[3];
-    std::vector<Clock::time_point> arrivals;
-    arrivals.reserve(count + 1);
+    long arrivals = 0;
     long second_rss = 0;
+    bench::InterleavedGaps gaps;
 
     deskview::AppConfig config;
     config.identifier = "ir.deskview.bench";
@@ -69,12 +84,18 @@ int main(int argc, char** argv) {
     config.trusted_hosts = {"localhost", "127.0.0.1"};
     config.trusted_cert_pem = read_file(argv[1]);
     config.invoke_handler = [&](deskview::Invoke& call) {
+        if (call.command() == "bench_done") {
+            std::printf("ipc_median_us %.2f\nbare_median_us %.2f\n", gaps.median(framework_kind), gaps.median(bare_kind));
+            std::fflush(stdout);
+            call.resolve(nullptr);
+            call.app().exit(0);
+            return true;
+        }
         if (call.command() != "bench_noop") return false;
-        arrivals.push_back(Clock::now());
-        if (arrivals.size() == 2) second_rss = resident_kib();
+        gaps.arrive(framework_kind);
+        if (++arrivals == 2) second_rss = resident_kib();
         call.resolve(nullptr);
-        if (static_cast<long>(arrivals.size()) == count + 1) {
-            bench::print_median_gap(arrivals);
+        if (count > 0 && arrivals == count + 1) {
             std::printf("rss_growth_kib %ld\n", resident_kib() - second_rss);
             std::fflush(stdout);
             call.app().exit(0);
@@ -88,6 +109,12 @@ int main(int argc, char** argv) {
         window.title = "deskview bench";
         auto created = app.create_window(window);
         if (!created) return std::unexpected(created.error());
+        // Runs inline on the main thread, before the page can post anything.
+        deskview::with_webview(*created, [&gaps](WebKitWebView* view) {
+            WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+            webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare", nullptr);
+            g_signal_connect(manager, "script-message-with-reply-received::bare", G_CALLBACK(on_bare_message), &gaps);
+        });
         return {};
     };
     deskview::App app(std::move(config));
