@@ -42,7 +42,7 @@ class CallIdentityShellTest(SigninCase):
     def foreign_page(self):
         shell, panel = self.start_panel(env={"TMPDIR": self.tmp})
         panel.start(f"location = '{FOREIGN}/t/foreign';")
-        return shell, self.platform.wait_page(name="foreign", loaded=True)
+        return shell, self.platform.wait_page(name="foreign", loaded=True, after=panel)
 
     def assert_nothing_granted(self, after=0):
         answers = [r.body.decode() for r in self.platform.requests[after:] if r.path == "/t/answer"]
@@ -60,7 +60,7 @@ class CallIdentityShellTest(SigninCase):
                 mark = self.platform.mark()
                 shell, foreign = self.foreign_page()
                 self.loop(foreign, "setTimeout(() => { location = '/t/bounce'; }, 300);")
-                landing = self.platform.wait_page(name="landing", loaded=True)
+                landing = self.platform.wait_page(name="landing", loaded=True, after=foreign)
                 self.assertEqual(landing.invoke("torvi_signin_state")[0], True)
                 self.assert_nothing_granted(mark)
                 shell.stop()

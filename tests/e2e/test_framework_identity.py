@@ -99,8 +99,9 @@ class CallIdentityTest(TestappCase):
         first.start(f"location = '{OTHER_ORIGIN}/t/away';")
         away = self.platform.wait_page(name="away", loaded=True)
         away.start("history.back();")
-        # The page shown again (kept or loaded anew) counts ticks once more.
-        back = self.platform.wait_page(name="back", loaded=True)
+        # The page shown again (kept or loaded anew) counts ticks once more; the first one may still
+        # look alive to the platform for a moment, so only a load after the away page counts.
+        back = self.platform.wait_page(name="back", loaded=True, after=away)
         seen = back.eval("return window.__ticks;")
         self.wait_for("a tick after Back", lambda: back.eval("return window.__ticks;") > seen)
 
