@@ -13,6 +13,7 @@ namespace deskview {
 namespace {
 
 using detail::WindowHost;
+using detail::window_in_state;
 
 template <class T, class Op>
 Result<T> on_host(const Window& window, Op op) {
@@ -25,11 +26,6 @@ Result<void> act(const Window& window, Op op) {
         op(host);
         return {};
     });
-}
-
-GdkWindowState gdk_state(WindowHost& host) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(host.window()));
-    return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
 // The window with its frame on the screen; before the window has a GdkWindow, the position and
@@ -150,7 +146,7 @@ Result<bool> Window::is_maximized() const {
 
 Result<bool> Window::is_fullscreen() const {
     return on_host<bool>(*this, [](WindowHost& host) -> Result<bool> {
-        return (gdk_state(host) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        return window_in_state(host.window(), GDK_WINDOW_STATE_FULLSCREEN);
     });
 }
 
@@ -170,7 +166,7 @@ Result<bool> Window::is_decorated() const {
 
 Result<bool> Window::is_minimized() const {
     return on_host<bool>(*this, [](WindowHost& host) -> Result<bool> {
-        return (gdk_state(host) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        return window_in_state(host.window(), GDK_WINDOW_STATE_ICONIFIED);
     });
 }
 

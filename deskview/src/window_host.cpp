@@ -19,12 +19,12 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
     webkit_user_script_unref(script);
 }
 
-GdkWindowState gdk_state_of(GtkWindow* window) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
-}
-
 }  // namespace
+
+bool window_in_state(GtkWindow* window, GdkWindowState states) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk && (gdk_window_get_state(gdk) & states);
+}
 
 WindowHost::WindowHost(AppImpl& app, const WindowOptions& options, const std::string& page_api_script)
     : app_(app), label_(options.label) {
@@ -127,7 +127,7 @@ void WindowHost::set_menu_bar(GtkWidget* bar) {
     }
     const int grow = height - std::exchange(bar_height_, height);
     if (min_width_ || min_height_) set_min_size();
-    if (grow == 0 || (gdk_state_of(window_.get()) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) return;
+    if (grow == 0 || window_in_state(window_.get(), GdkWindowState(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) return;
     int width = 0, total = 0;
     content_size(width, total);
     requested_size_.emplace(width, total + grow);

@@ -21,6 +21,10 @@ namespace deskview::detail {
 
 struct AppImpl;
 
+// Whether the window is in any of the given states (maximized, full screen, ...); a window without a
+// GdkWindow yet is in none.
+bool window_in_state(GtkWindow* window, GdkWindowState states);
+
 class WindowHost {
 public:
     WindowHost(AppImpl& app, const WindowOptions& options, const std::string& page_api_script);

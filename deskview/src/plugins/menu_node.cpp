@@ -41,11 +41,6 @@ WindowHost* host_of(AppImpl& app, GtkWidget* widget) {
     return nullptr;
 }
 
-bool has_state(GtkWindow* window, GdkWindowState state) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    return gdk && (gdk_window_get_state(gdk) & state);
-}
-
 }  // namespace
 
 GPtr<GdkPixbuf> menu_icon(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
@@ -244,7 +239,7 @@ void MenuNode::run_predefined(GtkWidget* widget) {
                 gtk_window_maximize(window);
             break;
         case Predefined::fullscreen:
-            if (has_state(window, GDK_WINDOW_STATE_FULLSCREEN))
+            if (window_in_state(window, GDK_WINDOW_STATE_FULLSCREEN))
                 gtk_window_unfullscreen(window);
             else
                 gtk_window_fullscreen(window);

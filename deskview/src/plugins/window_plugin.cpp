@@ -2,6 +2,7 @@
 // takes an optional "label" (the window to ask about; the calling window when absent). Sizes and
 // positions are physical pixels: the logical values times the window's scale factor.
 #include "native_window.hpp"
+#include "window_host.hpp"
 
 namespace deskview::detail {
 namespace {
@@ -56,11 +57,6 @@ Json monitor_json(GdkMonitor* monitor) {
 }
 
 GdkDisplay* display_of(GtkWindow* top) { return gtk_widget_get_display(GTK_WIDGET(top)); }
-
-bool has_state(GtkWindow* top, GdkWindowState state) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(top));
-    return gdk && (gdk_window_get_state(gdk) & state);
-}
 
 void get_all_windows(Invoke& call) {
     Json labels = Json::array();
@@ -158,7 +154,7 @@ const CommandTable commands{
     {"inner_position", [](Invoke& c) { scaled(c, &Window::inner_position, position_json); }},
     {"inner_size", [](Invoke& c) { scaled(c, &Window::inner_size, size_json); }},
     {"internal_toggle_maximize", internal_toggle_maximize},
-    {"is_always_on_top", [](Invoke& c) { native(c, [](GtkWindow* t) { return has_state(t, GDK_WINDOW_STATE_ABOVE); }); }},
+    {"is_always_on_top", [](Invoke& c) { native(c, [](GtkWindow* t) { return window_in_state(t, GDK_WINDOW_STATE_ABOVE); }); }},
     {"is_closable", [](Invoke& c) { native(c, [](GtkWindow* t) { return bool(gtk_window_get_deletable(t)); }); }},
     {"is_decorated", [](Invoke& c) { plain(c, &Window::is_decorated); }},
     {"is_enabled", [](Invoke& c) { native(c, [](GtkWindow* t) { return bool(gtk_widget_get_sensitive(GTK_WIDGET(t))); }); }},
