@@ -205,14 +205,8 @@ void MenuNode::on_activate(GtkMenuItem* item, gpointer self) {
 
 void MenuNode::activated(GtkWidget* widget) {
     if (kind_ == Kind::submenu) return;  // it opens its menu
-    if (kind_ == Kind::check) {
-        // The widget has flipped itself; the model and the item's other places follow.
-        checked_ = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
-        syncing_ = true;
-        for (const View& view : views_)
-            if (view.widget != widget) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(view.widget), checked_);
-        syncing_ = false;
-    }
+    // The widget has flipped itself; the model and the item's other places follow.
+    if (kind_ == Kind::check) set_checked(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget)));
     if (kind_ == Kind::predefined) return run_predefined(widget);
     if (WindowHost* host = host_of(app_, widget))
         app_.deliver_to_page(host->label(), std::string(menu_logic::menu_event), Json(id));

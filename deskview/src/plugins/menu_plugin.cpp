@@ -295,10 +295,10 @@ void set_as_window_menu(Invoke& call, ResourceTable& table) {
     if (!menu) return call.reject(menu.error());
     auto window = target_window(call);
     if (!window) return call.reject(window.error());
-    WindowHost* host = call.app().impl().find_window(window->label());
-    if (!host) return call.reject("window " + window->label() + " not found");
-    install_bar(*host, *menu);
-    call.resolve(nullptr);
+    answer(call, with_host<void>(call.app(), window->label(), [&](WindowHost& host) -> Result<void> {
+        install_bar(host, *menu);
+        return {};
+    }));
 }
 
 void set_as_app_menu(Invoke& call, ResourceTable& table) {
