@@ -10,7 +10,6 @@
 #include "shared_signin/vault.hpp"
 #include "signin/last_seen.hpp"
 #include "signin/signin_log.hpp"
-#include "signin/signin_platform.hpp"
 #include "signin/signin_switch.hpp"
 
 JobResult await_job(std::future<JobResult> job) {
@@ -63,8 +62,8 @@ void torvi_signin_state(deskview::Invoke& call) {
     if (!is_own_page(call)) return call.reject("no");
     bool signed_in = false;
     if (shared_signin_enabled()) {
-        const auto context = app_signin_context(shared_signin::signin_dir());
-        const auto record = shared_signin::load_shared_record(context);
+        // A read needs only the store's coordinates: no directory, lock or HTTP client.
+        const auto record = shared_signin::load_shared_record(shared_signin::vault_coordinates());
         signed_in = record && record->has_value();
     }
     call.resolve(deskview::Json{{"signed_in", signed_in}});
