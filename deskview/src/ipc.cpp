@@ -45,12 +45,11 @@ private:
 
 void receive_call(AppImpl& app, WindowHost& host, WebKitUserMessage* message) {
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sbss)"))) return;
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
     const char* address = nullptr;
-    gboolean main_frame = FALSE;
     const char* token = nullptr;
     const char* text = nullptr;
-    g_variant_get(parameters, "(&sb&s&s)", &address, &main_frame, &token, &text);
+    g_variant_get(parameters, "(&s&s&s)", &address, &token, &text);
     const CallMessage call_message = parse_call_message(text);
     // The extension sends only calls with the run's key; a message without it came from elsewhere.
     if (!invoke_key_matches(app.invoke_key, call_message.key)) return;
@@ -63,8 +62,9 @@ void receive_call(AppImpl& app, WindowHost& host, WebKitUserMessage* message) {
     Caller caller;
     caller.url = address;
     caller.local = is_local_address(caller.url);
-    // A main-frame document that is no longer the one announced last is no top document either.
-    caller.top_document = main_frame && host.top_document().is(token);
+    // Only a main-frame document has a token; one that is no longer the one announced last is no top
+    // document either.
+    caller.top_document = host.top_document().is(token);
     caller.window_label = host.label();
     caller.webview_label = host.label();
     dispatch_call(app, caller, std::move(call), payload ? std::nullopt : std::optional(payload.error()));

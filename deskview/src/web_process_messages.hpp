@@ -11,9 +11,9 @@ inline constexpr const char* channel_global = "__DESKVIEW_CHANNEL__";
 // object is made, before any script of it runs and so before any call of it, on the same page.
 inline constexpr const char* document_message_name = "deskview-document";
 
-// A call with the run's invoke key, "(sbss)": the calling document's address, whether its frame is
-// the main frame, that document's token (empty in a frame), and the message text. Answered with the
-// reply text, "s".
+// A call with the run's invoke key, "(sss)": the calling document's address (empty in a frame), that
+// document's token (empty in a frame, so a frame's call never matches the window's top document),
+// and the message text. Answered with the reply text, "s".
 inline constexpr const char* call_message_name = "deskview-call";
 
 // A call without the run's key was dropped, "(st)": its command for the log, and how many such calls

@@ -1,8 +1,8 @@
 // Loaded by WebKit into every web process of the app. It gives each frame the IPC channel
 // window.__DESKVIEW_CHANNEL__(message, on_reply, on_error) and carries a call to the app with the
 // identity of the document that made it, taken here at the moment of the call and never from page
-// script: the document's address, whether its frame is the main frame, and the main-frame document's
-// token, which the app got when that document was made. A call without the run's invoke key, or
+// script: the address of a main-frame document and its token, which the app got when that document
+// was made (a frame's call carries neither). A call without the run's invoke key, or
 // from a document its frame no longer shows, is dropped here, before any reply object exists, and
 // nothing of it is kept.
 #include <webkit2/webkit-web-extension.h>
@@ -127,9 +127,8 @@ void post(JSCValue* message, JSCValue* on_reply, JSCValue* on_error, gpointer da
     if (!calling || calling != shown.get()) return;
     if (!jsc_value_is_function(on_reply) || !jsc_value_is_function(on_error)) return;
 
-    const bool main_frame = webkit_frame_is_main_frame(frame.get());
-    const std::string address = main_frame ? shown_document_address(page.get()) : std::string();
-    GVariant* parameters = g_variant_new("(sbss)", address.c_str(), main_frame, target->token.c_str(), text.c_str());
+    const std::string address = webkit_frame_is_main_frame(frame.get()) ? shown_document_address(page.get()) : std::string();
+    GVariant* parameters = g_variant_new("(sss)", address.c_str(), target->token.c_str(), text.c_str());
     auto* pending = new PendingCall{Owned<JSCValue>(JSC_VALUE(g_object_ref(on_reply))),
                                     Owned<JSCValue>(JSC_VALUE(g_object_ref(on_error)))};
     webkit_web_page_send_message_to_view(page.get(), webkit_user_message_new(call_message_name, parameters), nullptr,
